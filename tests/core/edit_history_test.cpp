@@ -692,8 +692,10 @@ ShownState ShownOf(const SmallHistory& h) {
     s.gains = Bits<float, uint32_t>(h.points.DatenXYZ[1]);
     s.x = Bits<double, uint64_t>(h.series.XValues());
     s.y = Bits<double, uint64_t>(h.series.YValues());
-    s.labels = h.series.Labels();
-    s.colors = h.series.Colors();
+    for (std::size_t i = 0; i < h.series.Count(); ++i) {
+        s.labels.push_back(h.series.Label(i));
+        s.colors.push_back(h.series.PointColor(i));
+    }
     s.title = h.series.Title();
     return s;
 }

@@ -63,6 +63,35 @@ TEST(LineSeries, AddXYInsertsAfterEveryNotGreaterXSearchingFromTheEnd) {
     EXPECT_EQ(series.AddXY(2, 20, u"", 0), 0u); // usable after Empty
 }
 
+// Points without a label or colour of their own keep no lists for them, until one point has
+// either: then every point has its entry, also through later inserts and erases.
+TEST(LineSeries, LabelsAndColoursOfTheirOwnStayWithTheirPoints) {
+    TLineSeries series;
+    series.AddXY(10, 1, u"", TLineSeries::Color);
+    series.AddXY(30, 3, u"", TLineSeries::Color);
+    EXPECT_TRUE(series.Labels().empty());
+    EXPECT_TRUE(series.Colors().empty());
+
+    series.AddXY(20, 2, u"mid", TLineSeries::Color);
+    series.AddXY(5, 0, u"", 7);
+    series.InsertPoint(2, 15, 1.5);
+    series.ErasePoint(4);
+    const auto shown = [&] {
+        std::vector<std::pair<std::u16string, TColor>> points;
+        for (std::size_t i = 0; i < series.Count(); ++i) {
+            points.emplace_back(series.Label(i), series.PointColor(i));
+        }
+        return points;
+    };
+    const TColor line = TLineSeries::Color;
+    EXPECT_EQ(series.XValues(), (std::vector<double>{5, 10, 15, 20}));
+    EXPECT_EQ(shown(), (std::vector<std::pair<std::u16string, TColor>>{
+                           {u"", 7}, {u"", line}, {u"", line}, {u"mid", line}}));
+    EXPECT_EQ(series.Labels().size(), 4u);
+    EXPECT_EQ(series.Colors().size(), 4u);
+    EXPECT_EQ(series.Label(9), u""); // no such point
+}
+
 // ShowSeries must give exactly what adding the points one by one gives, whatever the input.
 TEST(ShowSeries, MatchesOneByOneInsertion) {
     const std::vector<std::vector<float>> handMade = {
@@ -116,8 +145,10 @@ TEST(ShowSeries, ReplacesThePointsAndTitleWithOneChange) {
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(series.XValues(), (std::vector<double>{20, 100, 1000}));
     EXPECT_EQ(series.YValues(), (std::vector<double>{1.5, 0, -3}));
-    EXPECT_EQ(series.Labels(), std::vector<std::u16string>(3));
-    EXPECT_EQ(series.Colors(), std::vector<TColor>(3, 0x4466A3));
+    for (std::size_t i = 0; i < series.Count(); ++i) {
+        EXPECT_EQ(series.Label(i), u"");
+        EXPECT_EQ(series.PointColor(i), 0x4466A3u);
+    }
     EXPECT_EQ(series.Title(), u"Response");
 
     // After Empty only the new points show.

@@ -8,8 +8,10 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "editor_errors.h"
@@ -524,25 +526,20 @@ TEST_F(TableTest, SortGridRowsAgreesWithThePlainExchangeSortOnRandomTables) {
 
 // Floats of every kind the general format treats apart.
 std::vector<float> AwkwardFloats() {
-    std::vector<float> values = {0.0f,          -0.0f,
-                                 1.0f,          5.0f,
-                                 9.0f,          9.5f,
-                                 10.0f,         -1.0f,
-                                 0.05f,         0.25f,
-                                 -3.3f,         2.45f,
-                                 0.0001f,       1e-5f,
-                                 1e15f,         1e16f,
-                                 3.4e38f,       1e-45f,
-                                 31.5f,         99.95f,
-                                 100.05f,       1e7f,
-                                 1.00000005e8f, INFINITY,
-                                 -INFINITY,     std::numeric_limits<float>::quiet_NaN()};
+    std::vector<float> values = {0.0f, -0.0f, 1.0f, 5.0f, 9.0f, 9.5f, 10.0f, -1.0f, 0.05f, 0.25f,
+                                 -3.3f, 2.45f, 0.0001f, 1e-5f, 1e15f, 1e16f, 3.4e38f, 1e-45f, 31.5f,
+                                 99.95f, 100.05f, 1e7f, 1.00000005e8f, INFINITY, -INFINITY,
+                                 std::numeric_limits<float>::quiet_NaN(),
+                                 // whole numbers around eight digits and 2^24
+                                 9999999.0f, 12345678.0f, 16777215.0f, -16777215.0f, 16777216.0f,
+                                 16777218.0f, 99999999.0f, 0.5f, 2.5f, -0.5f};
     std::mt19937 random(3);
     std::uniform_real_distribution<float> exponent(-8, 12);
     for (int i = 0; i < 300; ++i) {
         const float magnitude = std::pow(10.0f, exponent(random));
         values.push_back(i % 2 ? magnitude : -magnitude);
         values.push_back(std::round(magnitude * 10) / 10); // one decimal, as the table reads back
+        values.push_back(std::round(i % 2 ? magnitude : -magnitude)); // whole, as frequencies are
     }
     return values;
 }
@@ -742,4 +739,80 @@ TEST(TableContent, AContentTakenStaysAsItWasWhileTheGridChangesAndSwapsBackWhole
     EXPECT_EQ(grid.Cells(1, 2), u"0,5");
     EXPECT_EQ(grid.Cells(1, kRows - 50), u"2487,5");
     EXPECT_EQ(grid.RowCount(), kRows - 100);
+}
+
+// Writing a column at once gives the texts, reports and told edits that writing it cell by cell
+// gives, and copies no block of a content taken where no text changes.
+TEST(TableContent, AColumnWrittenAtOnceIsTheColumnWrittenCellByCell) {
+    constexpr int32_t kRows = 9'000;
+    const auto start = [] {
+        TStringGrid grid;
+        grid.SetColCount(3);
+        grid.SetRowCount(kRows);
+        for (int32_t r = 1; r < kRows; ++r) {
+            grid.SetNumberCell(1, r, static_cast<float>(r), u'.');
+        }
+        grid.SetCells(1, 3, u"3");   // typed: the number's own text
+        grid.SetCells(1, 4, u"4.0"); // typed: another text of the number
+        grid.SetNumberCell(1, 5, 5.0f, u',');
+        grid.SetCells(1, 6, u"x");
+        return grid;
+    };
+    std::vector<std::optional<float>> values(kRows - 2);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto row = static_cast<float>(i + 1);
+        values[i] = i % 1000 == 7 ? std::nullopt : std::optional(row >= 5000 ? row + 0.5f : row);
+    }
+    struct Told {
+        std::vector<std::tuple<int32_t, int32_t, std::u16string>> edits;
+        std::vector<std::array<int32_t, 4>> changes;
+    };
+    const auto follow = [](TStringGrid& grid, Told& told) {
+        grid.OnChange = [&told](const TGridChange& c) {
+            told.changes.push_back({c.FirstRow, c.LastRow, c.FirstCol, c.LastCol});
+        };
+        return grid.Edits.Subscribe([&told](const TGridEdit& e) {
+            const std::u16string old =
+                e.Old->IsNumber ? u"#" + Num(static_cast<unsigned long long>(e.Old->Number))
+                                : e.Old->Text;
+            told.edits.emplace_back(e.A, e.B, old);
+        });
+    };
+
+    TStringGrid byCell = start();
+    Told toldByCell;
+    const auto byCellSub = follow(byCell, toldByCell);
+    {
+        TGridUpdateScope update(byCell);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const auto row = static_cast<int32_t>(i + 1);
+            if (values[i]) {
+                byCell.SetNumberCell(1, row, *values[i], u'.');
+            } else {
+                byCell.SetCells(1, row, u"");
+            }
+        }
+    }
+    TStringGrid atOnce = start();
+    const TStringGrid::Content taken = atOnce.TakeContent();
+    Told toldAtOnce;
+    const auto atOnceSub = follow(atOnce, toldAtOnce);
+    atOnce.SetNumberCells(1, 1, values, u'.');
+
+    EXPECT_EQ(AllTexts(atOnce, kRows), AllTexts(byCell, kRows));
+    EXPECT_EQ(toldAtOnce.edits, toldByCell.edits);
+    EXPECT_EQ(toldAtOnce.changes, toldByCell.changes);
+    ASSERT_FALSE(toldAtOnce.edits.empty());
+    EXPECT_FALSE(atOnce.SameContent(taken));
+    EXPECT_THROW(atOnce.SetNumberCells(1, 3, values, u'.'), std::out_of_range);
+
+    // The same numbers again share every block with a content taken; one changed number costs
+    // the copy of its block alone.
+    const TStringGrid::Content again = atOnce.TakeContent();
+    atOnce.SetNumberCells(1, 1, values, u'.');
+    EXPECT_EQ(atOnce.HeldBytes(again), 0u);
+    values.back() = 1.25f;
+    atOnce.SetNumberCells(1, 1, values, u'.');
+    EXPECT_GT(atOnce.HeldBytes(again), 0u);
+    EXPECT_LT(atOnce.HeldBytes(again), 4096 * 16u + 4096);
 }

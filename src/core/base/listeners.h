@@ -2,6 +2,8 @@
 // A model's list of listeners beside its single view callback: several can follow one model, each
 // ending its subscription itself, and a copy of the model starts without any.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -30,6 +32,15 @@ public:
         Subscription& operator=(const Subscription&) = delete;
         ~Subscription() { End(); }
 
+        // A muted listener is not told, and a list whose listeners are all muted counts as
+        // empty, so that the model need not prepare what it would tell. It may change while the
+        // list is telling.
+        void Mute(bool Muted) {
+            if (list_) {
+                list_->SetMuted(id_, Muted);
+            }
+        }
+
     private:
         void End() {
             if (list_) {
@@ -47,24 +58,47 @@ public:
     TListeners& operator=(const TListeners&) { return *this; }
 
     [[nodiscard]] Subscription Subscribe(Callback Listener) {
-        entries_.emplace_back(++lastId_, std::move(Listener));
+        entries_.push_back({++lastId_, std::move(Listener), false});
+        ++heard_;
         return Subscription(this, lastId_);
     }
 
-    bool Empty() const { return entries_.empty(); }
+    bool Empty() const { return heard_ == 0; }
 
     // Listeners must neither subscribe nor end a subscription while they are told.
     void Notify(const Event& Change) const {
         for (const auto& entry : entries_) {
-            entry.second(Change);
+            if (!entry.muted) {
+                entry.callback(Change);
+            }
         }
     }
 
 private:
+    struct Entry {
+        uint64_t id;
+        Callback callback;
+        bool muted;
+    };
+
     void Remove(uint64_t Id) {
-        std::erase_if(entries_, [Id](const auto& entry) { return entry.first == Id; });
+        std::erase_if(entries_, [Id](const Entry& entry) { return entry.id == Id; });
+        Count();
+    }
+    void SetMuted(uint64_t Id, bool Muted) {
+        for (Entry& entry : entries_) {
+            if (entry.id == Id) {
+                entry.muted = Muted;
+            }
+        }
+        Count();
+    }
+    void Count() {
+        heard_ = static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                                        [](const Entry& e) { return !e.muted; }));
     }
 
-    std::vector<std::pair<uint64_t, Callback>> entries_;
+    std::vector<Entry> entries_;
+    std::size_t heard_ = 0; // listeners not muted
     uint64_t lastId_ = 0;
 };

@@ -60,7 +60,13 @@ Pair(const TLineSeries& Series, const std::vector<float>& Freqs, const std::vect
 
 TChartRows::TChartRows(TStringGrid& Grid, const TLineSeries& Series, int32_t GainCol)
     : grid_(Grid), series_(Series), gainCol_(GainCol),
-      gridSub_(Grid.Edits.Subscribe([this](const TGridEdit& Edit) { OnGrid(Edit); })) {}
+      gridSub_(Grid.Edits.Subscribe([this](const TGridEdit& Edit) { OnGrid(Edit); })) {
+    Listen();
+}
+
+void TChartRows::Listen() {
+    gridSub_.Mute(rows_.empty());
+}
 
 void TChartRows::Link(const TDatentyp& Source, std::vector<int32_t> Rows) {
     Forget();
@@ -81,11 +87,13 @@ void TChartRows::Link(const TDatentyp& Source, std::vector<int32_t> Rows) {
     }
     rows_ = std::move(rows);
     byRow_ = std::move(byRow);
+    Listen();
 }
 
 void TChartRows::Forget() {
     rows_.clear();
     byRow_.clear();
+    Listen();
 }
 
 void TChartRows::Reach(int32_t Row) {
@@ -176,6 +184,7 @@ void TChartRows::InsertPoint(std::size_t Point, int32_t Row) {
     }
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(Point), Row);
     byRow_[static_cast<std::size_t>(Row)] = static_cast<int32_t>(Point);
+    Listen();
 }
 
 void TChartRows::ErasePoint(std::size_t Point) {
@@ -190,4 +199,5 @@ void TChartRows::ErasePoint(std::size_t Point) {
         point -= point != kNone && point > static_cast<int32_t>(Point) ? 1 : 0;
     }
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(Point));
+    Listen();
 }

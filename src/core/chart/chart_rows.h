@@ -54,6 +54,8 @@ private:
     // The points of byRow_[First..Last] stand at those rows again.
     void Renumber(int32_t First, int32_t Last);
     void Reach(int32_t Row);
+    // The grid's edits are heard only while some point has a row to follow.
+    void Listen();
 
     TStringGrid& grid_;
     const TLineSeries& series_;

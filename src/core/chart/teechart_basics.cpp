@@ -111,12 +111,9 @@ void TLineSeries::MovePoint(std::size_t Index, double x, double y) {
 }
 
 void TLineSeries::InsertPoint(std::size_t Index, double x, double y) {
-    const auto at = static_cast<std::ptrdiff_t>(std::min(Index, x_.size()));
-    x_.insert(x_.begin() + at, x);
-    y_.insert(y_.begin() + at, y);
-    labels_.insert(labels_.begin() + at, std::u16string());
-    colors_.insert(colors_.begin() + at, Color);
-    PointChanged(static_cast<std::size_t>(at), TPointChange::Inserted);
+    const std::size_t at = std::min(Index, x_.size());
+    AddAt(at, x, y, std::u16string(), Color);
+    PointChanged(at, TPointChange::Inserted);
 }
 
 void TLineSeries::ErasePoint(std::size_t Index) {
@@ -126,9 +123,22 @@ void TLineSeries::ErasePoint(std::size_t Index) {
     const auto at = static_cast<std::ptrdiff_t>(Index);
     x_.erase(x_.begin() + at);
     y_.erase(y_.begin() + at);
-    labels_.erase(labels_.begin() + at);
-    colors_.erase(colors_.begin() + at);
+    if (!labels_.empty()) {
+        labels_.erase(labels_.begin() + at);
+    }
+    if (!colors_.empty()) {
+        colors_.erase(colors_.begin() + at);
+    }
     PointChanged(Index, TPointChange::Erased);
+}
+
+const std::u16string& TLineSeries::Label(std::size_t Index) const {
+    static const std::u16string none;
+    return Index < labels_.size() ? labels_[Index] : none;
+}
+
+TColor TLineSeries::PointColor(std::size_t Index) const {
+    return Index < colors_.size() ? colors_[Index] : Color;
 }
 
 void TLineSeries::Empty() {
@@ -149,28 +159,57 @@ void TLineSeries::SwapPoints(TSeriesPoints& points) {
 }
 
 std::size_t TLineSeries::AddXY(double x, double y, std::u16string label, TColor color) {
-    // Room first in all four lists, so that a failed allocation cannot leave them uneven.
+    std::size_t at = x_.size();
+    while (at > 0 && x_[at - 1] > x) {
+        --at;
+    }
+    AddAt(at, x, y, std::move(label), color);
+    Changed();
+    return at;
+}
+
+void TLineSeries::AddAt(std::size_t Index, double x, double y, std::u16string label, TColor color) {
+    // Room first in every list that grows, so that a failed allocation cannot leave them uneven.
+    // The first label or colour of a point's own brings the list of all of them.
     const auto makeRoom = [](auto& list) {
         if (list.size() == list.capacity()) {
             list.reserve(list.size() * 2 + 1);
         }
     };
+    const bool labelled = !labels_.empty() || !label.empty();
+    const bool coloured = !colors_.empty() || color != Color;
     makeRoom(x_);
     makeRoom(y_);
-    makeRoom(labels_);
-    makeRoom(colors_);
-
-    std::size_t at = x_.size();
-    while (at > 0 && x_[at - 1] > x) {
-        --at;
+    std::vector<std::u16string> labels;
+    std::vector<TColor> colors;
+    if (labels_.empty() && labelled) {
+        labels.reserve(x_.size() + 1);
+        labels.resize(x_.size());
+    } else if (labelled) {
+        makeRoom(labels_);
     }
-    const auto offset = static_cast<std::ptrdiff_t>(at);
+    if (colors_.empty() && coloured) {
+        colors.reserve(x_.size() + 1);
+        colors.resize(x_.size(), Color);
+    } else if (coloured) {
+        makeRoom(colors_);
+    }
+    if (labels_.empty() && labelled) {
+        labels_.swap(labels);
+    }
+    if (colors_.empty() && coloured) {
+        colors_.swap(colors);
+    }
+
+    const auto offset = static_cast<std::ptrdiff_t>(Index);
     x_.insert(x_.begin() + offset, x);
     y_.insert(y_.begin() + offset, y);
-    labels_.insert(labels_.begin() + offset, std::move(label));
-    colors_.insert(colors_.begin() + offset, color);
-    Changed();
-    return at;
+    if (labelled) {
+        labels_.insert(labels_.begin() + offset, std::move(label));
+    }
+    if (coloured) {
+        colors_.insert(colors_.begin() + offset, color);
+    }
 }
 
 void ShowSeries(const TDatentyp& data, TLineSeries& series, std::u16string_view title) {
@@ -220,14 +259,13 @@ void ShowSeries(const TDatentyp& data, TLineSeries& series, std::u16string_view 
             y[i] = ys[order[i].second];
         }
     }
-    std::vector<std::u16string> labels(count);
-    std::vector<TColor> colors(count, TLineSeries::Color);
     std::u16string newTitle(title);
 
+    // Every point gets the empty label and the line colour: no lists for those.
     series.x_ = std::move(x);
     series.y_ = std::move(y);
-    series.labels_ = std::move(labels);
-    series.colors_ = std::move(colors);
+    series.labels_.clear();
+    series.colors_.clear();
     series.title_ = std::move(newTitle);
     series.Changed();
 }
@@ -298,11 +336,22 @@ std::vector<std::size_t> LinePoints(std::span<const double> x, std::span<const d
 
     const TLineColumns columnOf(axis, columns);
     // Ascending X fills each column once; a stretch after a NaN X starts over from the left.
+    // Along rising X, a point not past the last one whose column was worked out and below that
+    // column's end lies in the same column, without a logarithm.
     TColumnRuns runs(y, 4 * static_cast<std::size_t>(width) + 8);
+    double column = 0;
+    double from = std::numeric_limits<double>::infinity(); // X of the column worked out last
+    double below = -std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < count; ++i) {
-        if (IsDrawable(x[i], y[i])) {
-            runs.Add(i, columnOf(x[i]));
+        if (!IsDrawable(x[i], y[i])) {
+            continue;
         }
+        if (!(x[i] >= from && x[i] < below)) {
+            column = columnOf(x[i]);
+            from = x[i];
+            below = columnOf.Below(column);
+        }
+        runs.Add(i, column);
     }
     return runs.Finish();
 }
@@ -313,6 +362,13 @@ TLineColumns::TLineColumns(const TFrequencyAxis& Axis, TPlotColumns Columns)
     const double end =
         std::max(FrequencyPosition(Axis, Axis.Min), FrequencyPosition(Axis, Axis.Max));
     scale_ = Columns.Width / (end - start_);
+}
+
+double TLineColumns::Below(double Column) const {
+    if (axis_.Reversed || axis_.Collapsed || !(scale_ > 0)) {
+        return -std::numeric_limits<double>::infinity();
+    }
+    return std::pow(10.0, start_ + (Column + 1 - left_) / scale_) * (1 - 1e-9);
 }
 
 double TLineColumns::operator()(double Hz) const {

@@ -20,7 +20,8 @@
 
 using TColor = uint32_t; // 0xRRGGBB
 
-// What a line series shows: its points, list by list, and its title.
+// What a line series shows: its points, list by list, and its title. Labels and Colors are
+// either as long as X or empty: then no point has a label, and every point the line colour.
 struct TSeriesPoints {
     std::vector<double> X;
     std::vector<double> Y;
@@ -30,7 +31,8 @@ struct TSeriesPoints {
 };
 
 // Points ordered by X (ascending; equal X in the order they were added), each with Y, a label and
-// a colour at the same index.
+// a colour at the same index. The lists of labels and colours are held only once some point has a
+// label or a colour of its own.
 class TLineSeries {
 public:
     // Called once after every operation that changed the points; the title is not drawn and does
@@ -54,8 +56,8 @@ public:
     // from the end: equal X keep their order. Returns the index the point got.
     std::size_t AddXY(double x, double y, std::u16string label, TColor color);
 
-    // Exchanges the points and the title with `points`, which must hold lists of equal length
-    // with X ascending; OnChange is called.
+    // Exchanges the points and the title with `points`, which must hold X and Y of equal length
+    // with X ascending, and labels and colours as TSeriesPoints does; OnChange is called.
     void SwapPoints(TSeriesPoints& points);
 
     // One point edited in place; the caller keeps X ascending. An inserted point gets the line
@@ -67,11 +69,16 @@ public:
     std::size_t Count() const { return x_.size(); }
     const std::vector<double>& XValues() const { return x_; }
     const std::vector<double>& YValues() const { return y_; }
+    const std::u16string& Label(std::size_t Index) const;
+    TColor PointColor(std::size_t Index) const;
+    // As TSeriesPoints holds them: empty while no point has a label, or a colour, of its own.
     const std::vector<std::u16string>& Labels() const { return labels_; }
     const std::vector<TColor>& Colors() const { return colors_; }
 
 private:
     friend void ShowSeries(const TDatentyp& data, TLineSeries& series, std::u16string_view title);
+    // Inserts the point at Index; nothing is told.
+    void AddAt(std::size_t Index, double x, double y, std::u16string label, TColor color);
     void Changed() const;
     void PointChanged(std::size_t Index, TPointChange Change) const;
 
@@ -132,6 +139,10 @@ class TLineColumns {
 public:
     TLineColumns(const TFrequencyAxis& Axis, TPlotColumns Columns);
     double operator()(double Hz) const;
+    // On an axis neither reversed nor collapsed, over a positive width, every frequency below
+    // this one lies in Column or before: the next column's first, less a margin far wider than
+    // any rounding. Minus infinity on other axes.
+    double Below(double Column) const;
 
 private:
     TFrequencyAxis axis_;

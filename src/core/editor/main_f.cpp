@@ -280,6 +280,8 @@ void TForm1::ShowProfile() {
 
 void TForm1::ShowRows() {
     const std::vector<std::vector<float>>& rows = CurrentSoundProfil.xyData;
+    // The points get their rows again below; until then nothing follows the rows written.
+    ChartRows.Forget();
     ProfileRowsToGrid(rows, StringGrid1, 1, 2);
 
     // A row read from a file may hold fewer than two values: the table shows what it has, the

@@ -22,6 +22,18 @@ bool SameBits(const std::vector<double>& A, const std::vector<double>& B) {
            (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(double)) == 0);
 }
 
+// Labels or colours as a series holds them: an empty list stands for the default of every point.
+template <class T>
+bool SameList(const std::vector<T>& A, const std::vector<T>& B, const T& Default) {
+    const auto allDefault = [&](const std::vector<T>& List) {
+        return std::all_of(List.begin(), List.end(), [&](const T& v) { return v == Default; });
+    };
+    if (A.empty() || B.empty()) {
+        return allDefault(A) && allDefault(B);
+    }
+    return A == B;
+}
+
 template <class T> std::size_t HeapOf(const std::vector<T>& V) {
     return V.capacity() * sizeof(T);
 }
@@ -119,6 +131,8 @@ void TEditHistory::TakeTable() {
         return;
     }
     current_->table = state_.Grid.TakeContent();
+    // A table taken whole is put back whole: its changes need no log until the step ends.
+    gridSub_.Mute(true);
 }
 
 void TEditHistory::TakePoints() {
@@ -229,8 +243,7 @@ void TEditHistory::OnGrid(const TGridEdit& Edit) {
         case Mode::Restoring:
             return;
         case Mode::Command:
-            // A table taken whole is put back whole: its changes need no log.
-            if (Edit.Kind != TGridEditKind::CurrentCell && !current_->table) {
+            if (Edit.Kind != TGridEditKind::CurrentCell) {
                 Record(*current_, Edit);
             }
             return;
@@ -398,6 +411,7 @@ void TEditHistory::BeginCommand(std::u16string Caption) {
 
 void TEditHistory::EndCommand() noexcept {
     mode_ = Mode::Idle;
+    gridSub_.Mute(false);
     Step step = std::move(*current_);
     current_.reset();
     const bool mark = std::exchange(markAtEnd_, false);
@@ -461,23 +475,10 @@ bool TEditHistory::Changed(Step& S) {
     if (S.series) {
         const TSeriesPoints& old = *S.series;
         const TLineSeries& now = state_.Series;
-        const auto labelsSame = [&] {
-            if (!old.Labels.empty()) {
-                return old.Labels == now.Labels();
-            }
-            return std::all_of(now.Labels().begin(), now.Labels().end(),
-                               [](const std::u16string& label) { return label.empty(); });
-        };
-        const auto colorsSame = [&] {
-            if (!old.Colors.empty()) {
-                return old.Colors == now.Colors();
-            }
-            return std::all_of(now.Colors().begin(), now.Colors().end(),
-                               [](TColor color) { return color == TLineSeries::Color; });
-        };
         if (S.seriesCount == now.Count() && SameBits(old.X, now.XValues()) &&
-            SameBits(old.Y, now.YValues()) && old.Title == now.Title() && labelsSame() &&
-            colorsSame()) {
+            SameBits(old.Y, now.YValues()) && old.Title == now.Title() &&
+            SameList(old.Labels, now.Labels(), std::u16string()) &&
+            SameList(old.Colors, now.Colors(), TLineSeries::Color)) {
             S.series.reset();
         } else {
             changed = true;
@@ -653,8 +654,6 @@ void TEditHistory::Restore(Step& S, bool Back) {
     }
     if (S.series) {
         TSeriesPoints points = std::move(*S.series);
-        points.Labels.resize(S.seriesCount);
-        points.Colors.resize(S.seriesCount, TLineSeries::Color);
         state_.Series.SwapPoints(points);
         S.seriesCount = points.X.size();
         S.series = Compact(std::move(points));
@@ -673,13 +672,16 @@ void TEditHistory::Restore(Step& S, bool Back) {
 TEditHistory::Rows TEditHistory::Flatten(const std::vector<std::vector<float>>& Source) {
     Rows rows;
     rows.Count = Source.size();
-    const bool pairs =
-        std::all_of(Source.begin(), Source.end(), [](const auto& row) { return row.size() == 2; });
     rows.Values.reserve(Source.size() * 2);
-    if (!pairs) {
-        rows.Sizes.reserve(Source.size());
-    }
-    for (const std::vector<float>& row : Source) {
+    // One pass: the sizes are kept from the first row that is not a pair on.
+    bool pairs = true;
+    for (std::size_t r = 0; r < Source.size(); ++r) {
+        const std::vector<float>& row = Source[r];
+        if (row.size() != 2 && pairs) {
+            pairs = false;
+            rows.Sizes.reserve(Source.size());
+            rows.Sizes.assign(r, 2);
+        }
         rows.Values.insert(rows.Values.end(), row.begin(), row.end());
         if (!pairs) {
             rows.Sizes.push_back(static_cast<uint32_t>(row.size()));

@@ -45,10 +45,21 @@ std::optional<float> KnownNumber(const TStringGrid& Grid, int32_t Col, int32_t R
     return value;
 }
 
+// A whole number below 2^24, which a float holds exactly, has at most eight digits: its fixed
+// text with eight significant digits is the number itself whatever the decimals, and reads back
+// as the same number. Zero is left to the general route, which knows the sign its text gets.
+bool IsSmallWhole(float Value) {
+    return Value != 0 && std::abs(Value) < 0x1p24f && Value == std::trunc(Value);
+}
+
 // NormalizedNumber of the cell's text.
 bool NormalizedCell(const TStringGrid& Grid, int32_t Col, int32_t Row, int32_t Decimals,
                     long double& Value) {
     if (const auto known = KnownNumber(Grid, Col, Row)) {
+        if (Decimals >= 0 && IsSmallWhole(*known)) {
+            Value = *known;
+            return true;
+        }
         return NormalizedNumber(*known, Decimals, Value);
     }
     return NormalizedNumber(Grid.Cells(Col, Row), Decimals, Value);
@@ -58,15 +69,33 @@ bool NormalizedCell(const TStringGrid& Grid, int32_t Col, int32_t Row, int32_t D
 // notation, CellToFloat reads it there first, as the value computed without writing it.
 std::optional<float> RenormalizedCell(const TStringGrid& Grid, int32_t Col, int32_t Row,
                                       int32_t Decimals) {
-    long double first = 0;
-    if (!NormalizedCell(Grid, Col, Row, Decimals, first)) {
-        return CellToFloat(NormalizeNumberText(Grid.Cells(Col, Row), Decimals));
+    float first = 0;
+    if (const auto known = KnownNumber(Grid, Col, Row); known && Decimals >= 0) {
+        if (IsSmallWhole(*known)) {
+            return *known;
+        }
+        if (!NormalizedFloat(*known, Decimals, first)) {
+            return CellToFloat(NormalizeNumberText(Grid.Cells(Col, Row), Decimals));
+        }
+        // Normalizing to one decimal what is already normalized to one decimal changes nothing.
+        if (Decimals == 1 && std::bit_cast<uint32_t>(first) == std::bit_cast<uint32_t>(*known)) {
+            return first;
+        }
+    } else {
+        long double value = 0;
+        if (!NormalizedCell(Grid, Col, Row, Decimals, value)) {
+            return CellToFloat(NormalizeNumberText(Grid.Cells(Col, Row), Decimals));
+        }
+        first = static_cast<float>(value);
     }
-    long double value = 0;
-    if (!NormalizedNumber(static_cast<float>(first), 1, value)) {
+    if (IsSmallWhole(first)) {
+        return first;
+    }
+    float result = 0;
+    if (!NormalizedFloat(first, 1, result)) {
         return std::nullopt;
     }
-    return static_cast<float>(value);
+    return result;
 }
 
 bool IsEmptyRow(const TStringGrid& Grid, int32_t Row) {
@@ -352,26 +381,69 @@ void TStringGrid::SetNumberCell(int32_t Col, int32_t Row, float Value, char16_t 
     CheckInside(Col, colCount_, "column");
     CheckInside(Row, rowCount_, "row");
     const Place found = FindCell(Col, Row);
-    if (found && found->isNumber && found->separator == Separator) {
-        if (SameGeneralText(found->number, Value)) {
-            return;
-        }
-        const auto old = OldValue(Col, Row);
-        Cell& cell = *StoredCell(Col, Row).cell;
-        cell.number = Value;
-        cell.written = false;
-        MarkChanged(Row, Row, Col, Col);
-        TellCellText(Col, Row, old);
+    if (found && found->isNumber && found->separator == Separator &&
+        SameGeneralText(found->number, Value)) {
         return;
     }
     const auto old = OldValue(Col, Row);
-    const Place stored = StoredCell(Col, Row);
-    Cell& cell = *stored.cell;
+    if (PutNumber(StoredCell(Col, Row), Value, Separator)) {
+        MarkChanged(Row, Row, Col, Col);
+        TellCellText(Col, Row, old);
+    }
+}
+
+void TStringGrid::SetNumberCells(int32_t Col, int32_t FirstRow,
+                                 std::span<const std::optional<float>> Values, char16_t Separator) {
+    CheckInside(Col, colCount_, "column");
+    if (Values.empty()) {
+        return;
+    }
+    CheckInside(FirstRow, rowCount_, "row");
+    if (Values.size() > static_cast<std::size_t>(rowCount_ - FirstRow)) {
+        throw std::out_of_range("row");
+    }
+    TGridUpdateScope update(*this);
+    // The block last made the grid's own: its cells are written without asking again, until a
+    // listener has been told (it may take the content).
+    const Block* owned = nullptr;
+    for (std::size_t i = 0; i < Values.size(); ++i) {
+        const auto row = static_cast<int32_t>(static_cast<std::size_t>(FirstRow) + i);
+        if (!Values[i]) {
+            SetCells(Col, row, u"");
+            owned = nullptr;
+            continue;
+        }
+        const float value = *Values[i];
+        const Place found = FindCell(Col, row);
+        if (found && found->isNumber && found->separator == Separator &&
+            SameGeneralText(found->number, value)) {
+            continue;
+        }
+        const auto old = OldValue(Col, row);
+        const Place stored = found && found.block == owned ? found : StoredCell(Col, row);
+        owned = stored.block;
+        if (PutNumber(stored, value, Separator)) {
+            MarkChanged(row, row, Col, Col);
+            if (old) {
+                TellCellText(Col, row, old);
+                owned = nullptr;
+            }
+        }
+    }
+}
+
+bool TStringGrid::PutNumber(const Place& Stored, float Value, char16_t Separator) {
+    Cell& cell = *Stored.cell;
+    if (cell.isNumber && cell.separator == Separator) {
+        cell.number = Value;
+        cell.written = false;
+        return true;
+    }
     // A general text is never empty; any other text has to be compared with it.
-    const bool compare = cell.text != 0 && !TextOf(stored).empty();
+    const bool compare = cell.text != 0 && !TextOf(Stored).empty();
     bool changed = true;
     if (compare) {
-        std::u16string& pooled = stored.block->texts[cell.text - 1];
+        std::u16string& pooled = Stored.block->texts[cell.text - 1];
         std::u16string text = FormatGeneral(Value, NumberNotation{Separator});
         changed = text != pooled;
         pooled = std::move(text);
@@ -380,10 +452,7 @@ void TStringGrid::SetNumberCell(int32_t Col, int32_t Row, float Value, char16_t 
     cell.number = Value;
     cell.separator = Separator;
     cell.written = compare;
-    if (changed) {
-        MarkChanged(Row, Row, Col, Col);
-        TellCellText(Col, Row, old);
-    }
+    return changed;
 }
 
 TCellValue TStringGrid::CellValue(int32_t Col, int32_t Row) const {
@@ -875,18 +944,12 @@ void ProfileRowsToGrid(const std::vector<std::vector<float>>& Rows, TStringGrid&
     Grid.SetRowCount(static_cast<int32_t>(Rows.size()) + 1);
     // The texts are written out only where they are read.
     const char16_t separator = UserNotation.DecimalSeparator;
-    const auto write = [&](int32_t Col, int32_t Row, const std::vector<float>& Values,
-                           std::size_t Index) {
-        if (Index < Values.size()) {
-            Grid.SetNumberCell(Col, Row, Values[Index], separator);
-        } else {
-            Grid.SetCells(Col, Row, u"");
+    std::vector<std::optional<float>> values(Rows.size());
+    for (const auto& [col, index] : {std::pair{FreqCol, std::size_t{0}}, {GainCol, 1}}) {
+        for (std::size_t i = 0; i < Rows.size(); ++i) {
+            values[i] = index < Rows[i].size() ? std::optional(Rows[i][index]) : std::nullopt;
         }
-    };
-    for (std::size_t i = 0; i < Rows.size(); ++i) {
-        const auto row = static_cast<int32_t>(i + 1);
-        write(FreqCol, row, Rows[i], 0);
-        write(GainCol, row, Rows[i], 1);
+        Grid.SetNumberCells(col, 1, values, separator);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,6 +125,11 @@ public:
     // The cell shows FormatGeneral(Value) with that separator; reported only when the text
     // changes. Only inside the grid, like SetCells.
     void SetNumberCell(int32_t Col, int32_t Row, float Value, char16_t Separator);
+    // SetNumberCell(Col, FirstRow + i, *Values[i], Separator) for each i, or SetCells(Col,
+    // FirstRow + i, u"") where Values[i] is empty, in one update; the rows must lie inside the
+    // grid. Blocks of cells shared with a content taken are copied only where a text changes.
+    void SetNumberCells(int32_t Col, int32_t FirstRow, std::span<const std::optional<float>> Values,
+                        char16_t Separator);
     // The float whose general text with that separator the cell holds, when it was written as a
     // number (or its text is that of the number) and not changed since; nullopt otherwise.
     std::optional<float> NumberCell(int32_t Col, int32_t Row, char16_t Separator) const;
@@ -212,6 +218,9 @@ private:
                                 const std::vector<int32_t>* Order, int32_t FirstRow,
                                 int32_t FirstCol, int32_t LastCol, char16_t Old, char16_t New,
                                 Visit&& Visitor);
+    // Puts the number into a cell of a block of the grid's own, which does not show its general
+    // text with that separator yet; false when the cell's text stays the same all the same.
+    static bool PutNumber(const Place& Stored, float Value, char16_t Separator);
     static std::u16string& PoolText(Block& In, Cell& C);
     static const std::u16string& TextOf(const Place& At);
     int32_t SlotOf(int32_t Row) const;
