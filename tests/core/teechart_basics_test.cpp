@@ -339,6 +339,50 @@ TEST(LinePoints, KeepFirstLowestHighestAndLastOfEachRunInOneColumn) {
     }
 }
 
+// Points found in a column without working out their own column are exactly those that would
+// be, also at the columns' very edges, across NaN X, falling stretches, and X outside the axis.
+TEST(LinePoints, ColumnsFoundAlongRisingXAreThoseOfEachPoint) {
+    std::mt19937 random(11);
+    for (const TFrequencyAxis axis :
+         {TFrequencyAxis{20, 20000, false, false}, TFrequencyAxis{1000, 1000.5, false, false},
+          TFrequencyAxis{1, 20000, false, true}}) {
+        const TPlotColumns columns{30.25, 700};
+        const TLineColumns columnOf(axis, columns);
+        std::vector<double> x;
+        const double lo = std::log10(axis.Min);
+        const double hi = std::log10(axis.Max);
+        for (int k = 31; k <= 730; ++k) {
+            // The first frequency of column k, and its neighbours a few units away.
+            const double edge = std::pow(10.0, lo + (hi - lo) * (k - columns.Left) / 700);
+            for (int ulps = -2; ulps <= 2; ++ulps) {
+                double v = edge;
+                for (int u = 0; u < std::abs(ulps); ++u) {
+                    v = std::nextafter(v, ulps < 0 ? 0.0 : kInf);
+                }
+                x.push_back(v);
+            }
+        }
+        std::uniform_real_distribution<double> place(lo - 0.1, hi + 0.1);
+        for (int i = 0; i < 20000; ++i) {
+            x.push_back(std::pow(10.0, place(random)));
+        }
+        std::sort(x.begin(), x.end());
+        x.insert(x.begin() + 3000, {kNaN, 0.0, -5.0});    // a stretch after a NaN X, from <= 0
+        std::reverse(x.begin() + 9000, x.begin() + 9500); // a falling stretch
+        std::vector<double> y(x.size());
+        std::uniform_real_distribution<double> gain(-10, 10);
+        std::generate(y.begin(), y.end(), [&] { return gain(random); });
+
+        TColumnRuns runs(y, 4 * 700 + 8);
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            if (IsDrawable(x[i], y[i])) {
+                runs.Add(i, columnOf(x[i]));
+            }
+        }
+        EXPECT_EQ(LinePoints(x, y, axis, columns), runs.Finish()) << axis.Min << " " << axis.Max;
+    }
+}
+
 TEST(LinePoints, UpToFourPointsPerColumnAllDrawablePointsAreKept) {
     const std::vector<double> x = {1, 2, 3, 4, 5, 6, 7, 20};
     const std::vector<double> y = {0, 5, kNaN, -5, 1, 2, 3, 4};
