@@ -384,9 +384,12 @@ TEST_F(EditorCommandsTest, ConversionErrorOfTheSortEndsUpdateAndSaveWithAFullSto
     Type(1, u"100", u"1");
     Type(2, u"abc", u"2");
     form.Edit1.SetText(u"Name");
+    const std::vector<std::vector<float>> rows = {{5, 0.5f}, {6, 0.6f}};
+    CurrentSoundProfil.xyData = rows;
     Run(&TForm1::acSaveProfileExecute);
     EXPECT_EQ(desktop.log,
               (std::vector<std::string>{"error OK: 'ERROR' is not a valid floating point value."}));
+    EXPECT_EQ(CurrentSoundProfil.xyData, rows); // the profile's rows stay as they were
     // A single data row is not sorted: the bad cell fails the conversion instead.
     desktop.log.clear();
     form.StringGrid1.SetRowCount(2);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor_errors.h"
 #include "general_utils.h"
 #include "imported_rows.h"
 #include "number_text.h"
@@ -261,8 +262,17 @@ void TForm1::acSortExecute() {
 
 bool TForm1::ReadTable() {
     history_.TakeTable();
+    // The rows read replace the profile's and reuse their storage row by row: a million rows are
+    // then neither freed nor allocated one by one.
     std::vector<std::vector<float>> rows;
-    const bool converted = ReadSortedGrid(StringGrid1, rows);
+    history_.TakeProfileRows(&rows);
+    bool converted = false;
+    try {
+        converted = ReadSortedGrid(StringGrid1, rows);
+    } catch (const ConvertError&) {
+        CurrentSoundProfil.xyData = std::move(rows); // the sort stopped before a row was read
+        throw;
+    }
     return KeepTableRows(std::move(rows), converted, kTableInvalidText);
 }
 

@@ -118,11 +118,14 @@ void TEditHistory::NameCommand(const std::u16string& Caption) {
     }
 }
 
-void TEditHistory::TakeProfileRows() {
+void TEditHistory::TakeProfileRows(std::vector<std::vector<float>>* Storage) {
     if (mode_ != Mode::Command || current_->rows) {
         return;
     }
     current_->rows = Flatten(state_.Profile.xyData);
+    if (Storage) {
+        *Storage = std::move(state_.Profile.xyData);
+    }
     state_.Profile.xyData.clear();
 }
 

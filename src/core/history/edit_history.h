@@ -59,7 +59,9 @@ public:
     // A running command calls these right before it replaces the profile's rows, the point series
     // or the chart's points as a whole: the first time in a step the history takes the old
     // content over and leaves the field empty. Outside a command they do nothing.
-    void TakeProfileRows();
+    // With Storage, the rows themselves are moved there instead of being freed, for the command
+    // to reuse.
+    void TakeProfileRows(std::vector<std::vector<float>>* Storage = nullptr);
     void TakePoints();
     void TakeSeries();
     // A running command that replaces the table as a whole (Open, the imports, Update / Sort,

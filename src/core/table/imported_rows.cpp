@@ -28,6 +28,10 @@ void ImportedPointsToGrid(const std::vector<float>& Frequencies, const std::vect
 bool ReadSortedGrid(TStringGrid& Grid, std::vector<std::vector<float>>& Rows) {
     RemoveEmptyRows(Grid);
     SortGridRows(Grid, 1, true);
+    if (Grid.RowCount() <= 1) {
+        Rows.clear();
+        return false;
+    }
     return GridToProfileRows(Grid, 1, 2, Rows);
 }
 

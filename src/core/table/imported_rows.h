@@ -21,8 +21,9 @@ void ImportedPointsToGrid(const std::vector<float>& Frequencies, const std::vect
                           TStringGrid& Grid);
 
 // Update / Sort's reading of a profile table (frequencies in column 1, gains in column 2): the
-// empty rows removed, the rows sorted by frequency, then GridToProfileRows. The sort's
-// ConvertError escapes, the exchanges made before it stay.
+// empty rows removed, the rows sorted by frequency, then GridToProfileRows. Rows may come holding
+// rows whose storage is reused; it is emptied when no data row is left. The sort's ConvertError
+// escapes with Rows as it came, the exchanges made before it stay.
 bool ReadSortedGrid(TStringGrid& Grid, std::vector<std::vector<float>>& Rows);
 
 // The error messages of Update / Sort and of Save for a table that does not convert.
