@@ -15,8 +15,9 @@ uint32_t Key(float Value) {
 
 using TPointKey = std::tuple<uint32_t, uint32_t, std::size_t>;
 
-// Which source point each point of the series is, or nothing when the series shows other points.
-// Equal points keep their order on both sides, so the pairing is exact.
+// Which source point each point of the series is, or nothing when the series shows other points;
+// an empty list when each point is the source's point of the same index. Equal points keep their
+// order on both sides, so the pairing is exact.
 std::optional<std::vector<std::size_t>>
 Pair(const TLineSeries& Series, const std::vector<float>& Freqs, const std::vector<float>& Gains) {
     const std::size_t count = std::min(Freqs.size(), Gains.size());
@@ -27,16 +28,15 @@ Pair(const TLineSeries& Series, const std::vector<float>& Freqs, const std::vect
     // in the source's order.
     const std::vector<double>& xs = Series.XValues();
     const std::vector<double>& ys = Series.YValues();
-    std::vector<std::size_t> source(count);
     bool inOrder = true;
     for (std::size_t i = 0; i < count && inOrder; ++i) {
         inOrder = Key(static_cast<float>(xs[i])) == Key(Freqs[i]) &&
                   Key(static_cast<float>(ys[i])) == Key(Gains[i]);
-        source[i] = i;
     }
     if (inOrder) {
-        return source;
+        return std::vector<std::size_t>();
     }
+    std::vector<std::size_t> source(count);
     std::vector<TPointKey> shown(count);
     std::vector<TPointKey> handed(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -72,13 +72,14 @@ void TChartRows::Link(const TDatentyp& Source, std::vector<int32_t> Rows) {
     Forget();
     const std::optional<std::vector<std::size_t>> source =
         Pair(series_, Source.DatenXYZ[0], Source.DatenXYZ[1]);
-    if (!source || Rows.size() < source->size()) {
+    const std::size_t count = series_.Count();
+    if (!source || Rows.size() < count) {
         return;
     }
     std::vector<int32_t> byRow(static_cast<std::size_t>(grid_.RowCount()), kNone);
-    std::vector<int32_t> rows(source->size());
-    for (std::size_t point = 0; point < rows.size(); ++point) {
-        const int32_t row = Rows[(*source)[point]];
+    std::vector<int32_t> rows(count);
+    for (std::size_t point = 0; point < count; ++point) {
+        const int32_t row = Rows[source->empty() ? point : (*source)[point]];
         if (row < 1 || row >= grid_.RowCount() || byRow[static_cast<std::size_t>(row)] != kNone) {
             return;
         }

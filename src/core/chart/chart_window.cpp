@@ -177,23 +177,42 @@ TChartWindow AutoWindow(const TFrequencyAxis& Frequency, const TGainAxis& Gain) 
 void AddExtremes(std::span<const double> X, std::span<const double> Y, std::vector<double>& OutX,
                  std::vector<double>& OutY) {
     const std::size_t count = std::min(X.size(), Y.size());
-    std::array<std::size_t, 4> at{}; // smallest X, largest X, smallest Y, largest Y
-    bool any = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!IsDrawable(X[i], Y[i])) {
+    std::size_t first = 0;
+    while (first < count && !IsDrawable(X[first], Y[first])) {
+        ++first;
+    }
+    if (first == count) {
+        return;
+    }
+    // The first of each: smallest X, largest X, smallest Y, largest Y; their values kept beside
+    // them, so that no comparison waits for a load through an index.
+    std::array<std::size_t, 4> at{first, first, first, first};
+    double lowX = X[first];
+    double highX = X[first];
+    double lowY = Y[first];
+    double highY = Y[first];
+    for (std::size_t i = first + 1; i < count; ++i) {
+        const double x = X[i];
+        const double y = Y[i];
+        if (!IsDrawable(x, y)) {
             continue;
         }
-        if (!any) {
-            at = {i, i, i, i};
-            any = true;
+        if (x < lowX) {
+            lowX = x;
+            at[0] = i;
         }
-        at[0] = X[i] < X[at[0]] ? i : at[0];
-        at[1] = X[i] > X[at[1]] ? i : at[1];
-        at[2] = Y[i] < Y[at[2]] ? i : at[2];
-        at[3] = Y[i] > Y[at[3]] ? i : at[3];
-    }
-    if (!any) {
-        return;
+        if (x > highX) {
+            highX = x;
+            at[1] = i;
+        }
+        if (y < lowY) {
+            lowY = y;
+            at[2] = i;
+        }
+        if (y > highY) {
+            highY = y;
+            at[3] = i;
+        }
     }
     for (std::size_t i : at) {
         OutX.push_back(X[i]);

@@ -394,26 +394,41 @@ void TStringGrid::SetNumberCell(int32_t Col, int32_t Row, float Value, char16_t 
 
 void TStringGrid::SetNumberCells(int32_t Col, int32_t FirstRow,
                                  std::span<const std::optional<float>> Values, char16_t Separator) {
+    WriteNumbers(
+        Col, FirstRow, Values.size(), [&](std::size_t i) { return Values[i]; }, Separator);
+}
+
+void TStringGrid::SetNumberCells(int32_t Col, int32_t FirstRow, std::span<const float> Values,
+                                 char16_t Separator) {
+    WriteNumbers(
+        Col, FirstRow, Values.size(), [&](std::size_t i) { return std::optional(Values[i]); },
+        Separator);
+}
+
+template <class ValueAt>
+void TStringGrid::WriteNumbers(int32_t Col, int32_t FirstRow, std::size_t Count, ValueAt&& Value,
+                               char16_t Separator) {
     CheckInside(Col, colCount_, "column");
-    if (Values.empty()) {
+    if (Count == 0) {
         return;
     }
     CheckInside(FirstRow, rowCount_, "row");
-    if (Values.size() > static_cast<std::size_t>(rowCount_ - FirstRow)) {
+    if (Count > static_cast<std::size_t>(rowCount_ - FirstRow)) {
         throw std::out_of_range("row");
     }
     TGridUpdateScope update(*this);
     // The block last made the grid's own: its cells are written without asking again, until a
     // listener has been told (it may take the content).
     const Block* owned = nullptr;
-    for (std::size_t i = 0; i < Values.size(); ++i) {
+    for (std::size_t i = 0; i < Count; ++i) {
         const auto row = static_cast<int32_t>(static_cast<std::size_t>(FirstRow) + i);
-        if (!Values[i]) {
+        const std::optional<float> number = Value(i);
+        if (!number) {
             SetCells(Col, row, u"");
             owned = nullptr;
             continue;
         }
-        const float value = *Values[i];
+        const float value = *number;
         const Place found = FindCell(Col, row);
         if (found && found->isNumber && found->separator == Separator &&
             SameGeneralText(found->number, value)) {
@@ -944,6 +959,20 @@ void ProfileRowsToGrid(const std::vector<std::vector<float>>& Rows, TStringGrid&
     Grid.SetRowCount(static_cast<int32_t>(Rows.size()) + 1);
     // The texts are written out only where they are read.
     const char16_t separator = UserNotation.DecimalSeparator;
+    // Rows hold two values or more, mostly: then each column is written from its plain values.
+    std::vector<float> freqs(Rows.size());
+    std::vector<float> gains(Rows.size());
+    std::size_t complete = 0;
+    while (complete < Rows.size() && Rows[complete].size() >= 2) {
+        freqs[complete] = Rows[complete][0];
+        gains[complete] = Rows[complete][1];
+        ++complete;
+    }
+    if (complete == Rows.size()) {
+        Grid.SetNumberCells(FreqCol, 1, freqs, separator);
+        Grid.SetNumberCells(GainCol, 1, gains, separator);
+        return;
+    }
     std::vector<std::optional<float>> values(Rows.size());
     for (const auto& [col, index] : {std::pair{FreqCol, std::size_t{0}}, {GainCol, 1}}) {
         for (std::size_t i = 0; i < Rows.size(); ++i) {

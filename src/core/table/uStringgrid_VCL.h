@@ -130,6 +130,8 @@ public:
     // grid. Blocks of cells shared with a content taken are copied only where a text changes.
     void SetNumberCells(int32_t Col, int32_t FirstRow, std::span<const std::optional<float>> Values,
                         char16_t Separator);
+    void SetNumberCells(int32_t Col, int32_t FirstRow, std::span<const float> Values,
+                        char16_t Separator);
     // The float whose general text with that separator the cell holds, when it was written as a
     // number (or its text is that of the number) and not changed since; nullopt otherwise.
     std::optional<float> NumberCell(int32_t Col, int32_t Row, char16_t Separator) const;
@@ -221,6 +223,10 @@ private:
     // Puts the number into a cell of a block of the grid's own, which does not show its general
     // text with that separator yet; false when the cell's text stays the same all the same.
     static bool PutNumber(const Place& Stored, float Value, char16_t Separator);
+    // SetNumberCells of Count values, ValueAt(i) giving each as an optional float.
+    template <class ValueAt>
+    void WriteNumbers(int32_t Col, int32_t FirstRow, std::size_t Count, ValueAt&& Value,
+                      char16_t Separator);
     static std::u16string& PoolText(Block& In, Cell& C);
     static const std::u16string& TextOf(const Place& At);
     int32_t SlotOf(int32_t Row) const;
