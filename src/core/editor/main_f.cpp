@@ -290,20 +290,13 @@ void TForm1::ShowProfile() {
 
 void TForm1::ShowRows() {
     const std::vector<std::vector<float>>& rows = CurrentSoundProfil.xyData;
-    // The points get their rows again below; until then nothing follows the rows written.
-    ChartRows.Forget();
-    ProfileRowsToGrid(rows, StringGrid1, 1, 2);
-
     // A row read from a file may hold fewer than two values: the table shows what it has, the
     // chart only takes complete points.
-    history_.TakePoints();
-    std::vector<float>& freqs = KorrDataTemp.DatenXYZ[0];
-    std::vector<float>& gains = KorrDataTemp.DatenXYZ[1];
-    freqs.clear();
-    gains.clear();
+    std::vector<float> freqs;
+    std::vector<float> gains;
+    std::vector<int32_t> shownRows; // point k came from table row shownRows[k]
     freqs.reserve(rows.size());
     gains.reserve(rows.size());
-    std::vector<int32_t> shownRows; // point k came from table row shownRows[k]
     shownRows.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].size() >= 2) {
@@ -312,6 +305,17 @@ void TForm1::ShowRows() {
             shownRows.push_back(static_cast<int32_t>(i + 1));
         }
     }
+    // The points get their rows again below; until then nothing follows the rows written.
+    ChartRows.Forget();
+    if (freqs.size() == rows.size()) {
+        PointColumnsToGrid(freqs, gains, StringGrid1, 1, 2);
+    } else {
+        ProfileRowsToGrid(rows, StringGrid1, 1, 2);
+    }
+
+    history_.TakePoints();
+    KorrDataTemp.DatenXYZ[0] = std::move(freqs);
+    KorrDataTemp.DatenXYZ[1] = std::move(gains);
     ShowPoints(KorrDataTemp);
     ChartRows.Link(KorrDataTemp, std::move(shownRows));
 }

@@ -955,10 +955,6 @@ void AppendGridRow(TStringGrid& Grid) {
 
 void ProfileRowsToGrid(const std::vector<std::vector<float>>& Rows, TStringGrid& Grid,
                        int32_t FreqCol, int32_t GainCol) {
-    TGridUpdateScope update(Grid);
-    Grid.SetRowCount(static_cast<int32_t>(Rows.size()) + 1);
-    // The texts are written out only where they are read.
-    const char16_t separator = UserNotation.DecimalSeparator;
     // Rows hold two values or more, mostly: then each column is written from its plain values.
     std::vector<float> freqs(Rows.size());
     std::vector<float> gains(Rows.size());
@@ -969,10 +965,13 @@ void ProfileRowsToGrid(const std::vector<std::vector<float>>& Rows, TStringGrid&
         ++complete;
     }
     if (complete == Rows.size()) {
-        Grid.SetNumberCells(FreqCol, 1, freqs, separator);
-        Grid.SetNumberCells(GainCol, 1, gains, separator);
+        PointColumnsToGrid(freqs, gains, Grid, FreqCol, GainCol);
         return;
     }
+    TGridUpdateScope update(Grid);
+    Grid.SetRowCount(static_cast<int32_t>(Rows.size()) + 1);
+    // The texts are written out only where they are read.
+    const char16_t separator = UserNotation.DecimalSeparator;
     std::vector<std::optional<float>> values(Rows.size());
     for (const auto& [col, index] : {std::pair{FreqCol, std::size_t{0}}, {GainCol, 1}}) {
         for (std::size_t i = 0; i < Rows.size(); ++i) {
@@ -980,6 +979,15 @@ void ProfileRowsToGrid(const std::vector<std::vector<float>>& Rows, TStringGrid&
         }
         Grid.SetNumberCells(col, 1, values, separator);
     }
+}
+
+void PointColumnsToGrid(std::span<const float> Freqs, std::span<const float> Gains,
+                        TStringGrid& Grid, int32_t FreqCol, int32_t GainCol) {
+    TGridUpdateScope update(Grid);
+    Grid.SetRowCount(static_cast<int32_t>(Gains.size()) + 1);
+    const char16_t separator = UserNotation.DecimalSeparator;
+    Grid.SetNumberCells(FreqCol, 1, Freqs, separator);
+    Grid.SetNumberCells(GainCol, 1, Gains, separator);
 }
 
 bool GridToProfileRows(const TStringGrid& Grid, int32_t FreqCol, int32_t GainCol,

@@ -293,6 +293,9 @@ void AppendGridRow(TStringGrid& Grid);
 // gets an empty cell for each missing one. Column 0 is not written.
 void ProfileRowsToGrid(const std::vector<std::vector<float>>& Rows, TStringGrid& Grid,
                        int32_t FreqCol, int32_t GainCol);
+// ProfileRowsToGrid of the rows {Freqs[i], Gains[i]}; both of the same length.
+void PointColumnsToGrid(std::span<const float> Freqs, std::span<const float> Gains,
+                        TStringGrid& Grid, int32_t FreqCol, int32_t GainCol);
 // False, Rows untouched, when the table has no data rows. Otherwise Rows becomes one {f, g} row
 // per data row, all 0.0, filled in table order with frequencies as whole numbers and gains to
 // one decimal; at the first row with a cell that does not convert it stops and answers false.
