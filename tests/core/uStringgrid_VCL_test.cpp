@@ -764,7 +764,7 @@ TEST(TableContent, AColumnWrittenAtOnceIsTheColumnWrittenCellByCell) {
         values[i] = i % 1000 == 7 ? std::nullopt : std::optional(row >= 5000 ? row + 0.5f : row);
     }
     struct Told {
-        std::vector<std::tuple<int32_t, int32_t, std::u16string>> edits;
+        std::vector<std::tuple<int32_t, int32_t, bool, float, char16_t, std::u16string>> edits;
         std::vector<std::array<int32_t, 4>> changes;
     };
     const auto follow = [](TStringGrid& grid, Told& told) {
@@ -772,10 +772,8 @@ TEST(TableContent, AColumnWrittenAtOnceIsTheColumnWrittenCellByCell) {
             told.changes.push_back({c.FirstRow, c.LastRow, c.FirstCol, c.LastCol});
         };
         return grid.Edits.Subscribe([&told](const TGridEdit& e) {
-            const std::u16string old =
-                e.Old->IsNumber ? u"#" + Num(static_cast<unsigned long long>(e.Old->Number))
-                                : e.Old->Text;
-            told.edits.emplace_back(e.A, e.B, old);
+            told.edits.emplace_back(e.A, e.B, e.Old->IsNumber, e.Old->Number, e.Old->Separator,
+                                    e.Old->Text);
         });
     };
 
