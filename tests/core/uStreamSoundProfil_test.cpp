@@ -176,6 +176,11 @@ TEST_F(ProfileFileTest, EveryReadFailureHasItsMessageAndKeepsWhatWasRead) {
          "Range check error",
          u"N",
          {{4.0f}, {}}},
+        {"negative K with a row after it",
+         Cat({header, Int32(3), Int32(1), Float(4), Int32(-2)}),
+         "Range check error",
+         u"N",
+         {{4.0f}, {}, {}}},
         {"ends inside K",
          Cat({header, Int32(2), Int32(1), Float(4), {2, 0}}),
          "Stream read error",
@@ -192,17 +197,22 @@ TEST_F(ProfileFileTest, EveryReadFailureHasItsMessageAndKeepsWhatWasRead) {
          u"N",
          {}},
     };
+    // Read over the storage of old rows too (as Open reads over the profile it replaces): none of
+    // their values may show through.
+    const std::vector<std::vector<float>> spares[] = {{}, {{9.0f, 9.0f}, {8.0f}, {7.0f, 7.0f}}};
     for (const BadFile& c : cases) {
-        SCOPED_TRACE(c.what);
-        TSoundProfil profile{0, u"before", {{1.0f, 2.0f}}};
-        try {
-            LoadSoundProfil(Write("bad.ump", c.bytes), profile);
-            ADD_FAILURE() << "no error raised";
-        } catch (const EditorError& e) {
-            EXPECT_STREQ(e.what(), c.message);
+        for (const auto& spare : spares) {
+            SCOPED_TRACE(std::string(c.what) + (spare.empty() ? "" : ", over old rows"));
+            TSoundProfil profile{0, u"before", {{1.0f, 2.0f}}};
+            try {
+                LoadSoundProfil(Write("bad.ump", c.bytes), profile, spare);
+                ADD_FAILURE() << "no error raised";
+            } catch (const EditorError& e) {
+                EXPECT_STREQ(e.what(), c.message);
+            }
+            EXPECT_EQ(profile.stName, c.name);
+            EXPECT_EQ(Bits(profile.xyData), Bits(c.rows));
         }
-        EXPECT_EQ(profile.stName, c.name);
-        EXPECT_EQ(Bits(profile.xyData), Bits(c.rows));
     }
 }
 
@@ -228,6 +238,23 @@ TEST_F(ProfileFileTest, ToleratedOddities) {
         LoadSoundProfil(Write("odd.ump", c.bytes), profile);
         EXPECT_EQ(profile.stName, c.name);
         EXPECT_EQ(Bits(profile.xyData), Bits(c.rows));
+    }
+}
+
+TEST_F(ProfileFileTest, RowsReadOverOldRowsAreTheFilesRowsWhateverTheOldOnesHeld) {
+    TSoundProfil written{
+        SoundProfilVersion, u"New", {{1.0f, 2.0f}, {3.0f}, {}, {4.0f, 5.0f, 6.0f}}};
+    const fs::path path = folder_ / "new.ump";
+    SaveSoundProfil(path, written);
+    const std::vector<std::vector<float>> spares[] = {
+        {{9.0f, 9.0f}},                                                 // fewer rows
+        {{9.0f}, {9.0f, 9.0f, 9.0f}, {9.0f, 9.0f}, {}, {9.0f}, {9.0f}}, // more, other sizes
+    };
+    for (const auto& spare : spares) {
+        TSoundProfil profile{0, u"Old", {{1.0f}}};
+        LoadSoundProfil(path, profile, spare);
+        EXPECT_EQ(profile.stName, u"New");
+        EXPECT_EQ(Bits(profile.xyData), Bits(written.xyData));
     }
 }
 

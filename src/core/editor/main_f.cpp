@@ -125,9 +125,11 @@ void TForm1::OpenProfileFile(const std::filesystem::path& FileName) {
     RememberFolder(FileName);
     lbFilename.SetText(BareFileName(FileName));
     history_.TakeTable();
-    history_.TakeProfileRows();
+    // The rows read go into the storage of the profile's old rows, as Update / Sort's do.
+    std::vector<std::vector<float>> rows;
+    history_.TakeProfileRows(&rows);
     EmptySoundProfil(CurrentSoundProfil);
-    LoadSoundProfil(FileName, CurrentSoundProfil);
+    LoadSoundProfil(FileName, CurrentSoundProfil, std::move(rows));
     ShowProfile();
     history_.MarkSaved();
 }

@@ -261,7 +261,8 @@ template <typename Container> void SizeTo(Container& container, std::size_t coun
     }
 }
 
-void ReadProfile(ByteSource& source, TSoundProfil& Profile) {
+void ReadProfile(ByteSource& source, TSoundProfil& Profile,
+                 std::vector<std::vector<float>>& Spare) {
     if (source.ReadInt32() != SoundProfilVersion) {
         throw FormatError("Falsches Dateiformat");
     }
@@ -279,17 +280,33 @@ void ReadProfile(ByteSource& source, TSoundProfil& Profile) {
         throw RangeError("Range check error");
     }
     RequireRoom(source, rowCount, 4);
-    SizeTo(Profile.xyData, static_cast<std::size_t>(rowCount));
-
-    for (auto& row : Profile.xyData) {
-        const int32_t valueCount = source.ReadInt32();
-        if (valueCount < 0) {
-            throw RangeError("Range check error");
+    // Spare's rows still hold their old values: each is emptied as its turn comes, and the rows
+    // a failure leaves unread are emptied then, so that every row stands as read from empty rows.
+    std::vector<std::vector<float>>& rows = Profile.xyData;
+    rows = std::move(Spare);
+    std::size_t row = 0;
+    try {
+        SizeTo(rows, static_cast<std::size_t>(rowCount));
+        for (; row < rows.size(); ++row) {
+            std::vector<float>& values = rows[row];
+            values.clear();
+            const int32_t valueCount = source.ReadInt32();
+            if (valueCount < 0) {
+                throw RangeError("Range check error");
+            }
+            RequireRoom(source, valueCount, 4);
+            SizeTo(values, static_cast<std::size_t>(valueCount));
+            source.Read(values.data(), 4 * values.size());
+            FromLittleEndian(values.data(), values.size());
         }
-        RequireRoom(source, valueCount, 4);
-        SizeTo(row, static_cast<std::size_t>(valueCount));
-        source.Read(row.data(), 4 * row.size());
-        FromLittleEndian(row.data(), row.size());
+    } catch (...) {
+        if (rows.size() != static_cast<std::size_t>(rowCount)) {
+            rows.clear(); // no room for the rows: none was set
+        }
+        for (std::size_t unread = row + 1; unread < rows.size(); ++unread) {
+            rows[unread].clear();
+        }
+        throw;
     }
 }
 
@@ -639,6 +656,11 @@ bool IsProfileFileName(const std::filesystem::path& FileName) {
 }
 
 void LoadSoundProfil(const std::filesystem::path& FileName, TSoundProfil& Profile) {
+    LoadSoundProfil(FileName, Profile, {});
+}
+
+void LoadSoundProfil(const std::filesystem::path& FileName, TSoundProfil& Profile,
+                     std::vector<std::vector<float>> Spare) {
     EmptySoundProfil(Profile);
 
     // Sharing denied: while the editor reads the file, nobody else opens it.
@@ -665,7 +687,7 @@ void LoadSoundProfil(const std::filesystem::path& FileName, TSoundProfil& Profil
         }
         source.Preload(file.ReadRest(std::move(head), kMaxStreamSize));
     }
-    ReadProfile(source, Profile);
+    ReadProfile(source, Profile, Spare);
 }
 
 namespace {

@@ -34,6 +34,11 @@ bool IsProfileFileName(const std::filesystem::path& FileName);
 // Raises FileError, FormatError, RangeError or OutOfMemoryError with the message the user sees.
 // After a failure Profile holds what was read before it.
 void LoadSoundProfil(const std::filesystem::path& FileName, TSoundProfil& Profile);
+// The same, the rows read going into the storage of Spare's rows (the old rows of the profile read
+// over): a profile of a million rows read over another is neither freed nor allocated row by row.
+// Profile ends as the call without Spare leaves it, also after a failure.
+void LoadSoundProfil(const std::filesystem::path& FileName, TSoundProfil& Profile,
+                     std::vector<std::vector<float>> Spare);
 
 // Writes Profile to FileName as it stands. The file is replaced only once every byte is written
 // and flushed: after a failure an existing file is unchanged and no temporary file remains; only
