@@ -791,26 +791,33 @@ TEST(TableContent, AColumnWrittenAtOnceIsTheColumnWrittenCellByCell) {
             }
         }
     }
-    TStringGrid atOnce = start();
-    const TStringGrid::Content taken = atOnce.TakeContent();
-    Told toldAtOnce;
-    const auto atOnceSub = follow(atOnce, toldAtOnce);
-    atOnce.SetNumberCells(1, 1, values, u'.');
+    // Told cell by cell to a listener, and without one (no old texts taken, one range marked).
+    for (const bool listened : {true, false}) {
+        SCOPED_TRACE(listened ? "listened to" : "nobody listening");
+        std::vector<std::optional<float>> written = values;
+        TStringGrid atOnce = start();
+        const TStringGrid::Content taken = atOnce.TakeContent();
+        Told toldAtOnce;
+        auto atOnceSub = follow(atOnce, toldAtOnce);
+        atOnceSub.Mute(!listened);
+        atOnce.SetNumberCells(1, 1, written, u'.');
 
-    EXPECT_EQ(AllTexts(atOnce, kRows), AllTexts(byCell, kRows));
-    EXPECT_EQ(toldAtOnce.edits, toldByCell.edits);
-    EXPECT_EQ(toldAtOnce.changes, toldByCell.changes);
-    ASSERT_FALSE(toldAtOnce.edits.empty());
-    EXPECT_FALSE(atOnce.SameContent(taken));
-    EXPECT_THROW(atOnce.SetNumberCells(1, 3, values, u'.'), std::out_of_range);
+        EXPECT_EQ(AllTexts(atOnce, kRows), AllTexts(byCell, kRows));
+        EXPECT_EQ(toldAtOnce.edits, listened ? toldByCell.edits : decltype(toldByCell.edits){});
+        EXPECT_EQ(toldAtOnce.changes, toldByCell.changes);
+        ASSERT_FALSE(toldByCell.edits.empty());
+        EXPECT_FALSE(atOnce.SameContent(taken));
+        EXPECT_TRUE(start().SameContent(taken)) << "the content taken keeps the old texts";
+        EXPECT_THROW(atOnce.SetNumberCells(1, 3, written, u'.'), std::out_of_range);
 
-    // The same numbers again share every block with a content taken; one changed number costs
-    // the copy of its block alone.
-    const TStringGrid::Content again = atOnce.TakeContent();
-    atOnce.SetNumberCells(1, 1, values, u'.');
-    EXPECT_EQ(atOnce.HeldBytes(again), 0u);
-    values.back() = 1.25f;
-    atOnce.SetNumberCells(1, 1, values, u'.');
-    EXPECT_GT(atOnce.HeldBytes(again), 0u);
-    EXPECT_LT(atOnce.HeldBytes(again), 4096 * 16u + 4096);
+        // The same numbers again share every block with a content taken; one changed number
+        // costs the copy of its block alone.
+        const TStringGrid::Content again = atOnce.TakeContent();
+        atOnce.SetNumberCells(1, 1, written, u'.');
+        EXPECT_EQ(atOnce.HeldBytes(again), 0u);
+        written.back() = 1.25f;
+        atOnce.SetNumberCells(1, 1, written, u'.');
+        EXPECT_GT(atOnce.HeldBytes(again), 0u);
+        EXPECT_LT(atOnce.HeldBytes(again), 4096 * 16u + 4096);
+    }
 }

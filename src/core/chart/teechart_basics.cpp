@@ -284,10 +284,6 @@ void ShowAllPoints(const TDatentyp& data, TLineSeries& series, std::u16string_vi
     }
 }
 
-bool IsDrawable(double x, double y) {
-    return std::isfinite(x) && std::isfinite(y);
-}
-
 TFrequencyAxis FrequencyAxis(std::span<const double> x, std::span<const double> y) {
     double lo = 0;
     double hi = 0;

@@ -7,6 +7,7 @@
 // to draw.
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -100,7 +101,10 @@ void ShowSeries(const TDatentyp& data, TLineSeries& series, std::u16string_view 
 void ShowAllPoints(const TDatentyp& data, TLineSeries& series, std::u16string_view title);
 
 // A point is drawn only when its X and Y are both finite; the others count for no axis range.
-bool IsDrawable(double x, double y);
+// Inline: every pass over a million points asks it once per point.
+inline bool IsDrawable(double x, double y) {
+    return std::isfinite(x) && std::isfinite(y);
+}
 
 // The logarithmic frequency axis, in Hz. Always 0 < Min < Max.
 struct TFrequencyAxis {

@@ -377,6 +377,20 @@ void TStringGrid::SetCells(int32_t Col, int32_t Row, std::u16string Text) {
     TellCellText(Col, Row, old);
 }
 
+// Ahead of its callers: the common case, a cell without a text of its own or with a number of the
+// same notation, is written in place.
+inline bool TStringGrid::PutNumber(const Place& Stored, float Value, char16_t Separator) {
+    Cell& cell = *Stored.cell;
+    if (cell.text != 0 && !(cell.isNumber && cell.separator == Separator)) {
+        return PutNumberOverText(Stored, Value, Separator);
+    }
+    cell.isNumber = true;
+    cell.number = Value;
+    cell.separator = Separator;
+    cell.written = false;
+    return true;
+}
+
 void TStringGrid::SetNumberCell(int32_t Col, int32_t Row, float Value, char16_t Separator) {
     CheckInside(Col, colCount_, "column");
     CheckInside(Row, rowCount_, "row");
@@ -417,6 +431,10 @@ void TStringGrid::WriteNumbers(int32_t Col, int32_t FirstRow, std::size_t Count,
         throw std::out_of_range("row");
     }
     TGridUpdateScope update(*this);
+    if (Edits.Empty()) {
+        WriteUntoldNumbers(Col, FirstRow, Count, Value, Separator);
+        return;
+    }
     // The block last made the grid's own: its cells are written without asking again, until a
     // listener has been told (it may take the content).
     const Block* owned = nullptr;
@@ -447,15 +465,56 @@ void TStringGrid::WriteNumbers(int32_t Col, int32_t FirstRow, std::size_t Count,
     }
 }
 
-bool TStringGrid::PutNumber(const Place& Stored, float Value, char16_t Separator) {
-    Cell& cell = *Stored.cell;
-    if (cell.isNumber && cell.separator == Separator) {
-        cell.number = Value;
-        cell.written = false;
-        return true;
+template <class ValueAt>
+void TStringGrid::WriteUntoldNumbers(int32_t Col, int32_t FirstRow, std::size_t Count,
+                                     ValueAt&& Value, char16_t Separator) {
+    // The column once it is the grid's own and grown to the row count, and the block of it last
+    // made the grid's own; a block shared with a content taken is copied only where a text
+    // changes.
+    Column* column = nullptr;
+    std::size_t ownedBlock = std::numeric_limits<std::size_t>::max();
+    int32_t firstChanged = -1;
+    int32_t lastChanged = -1;
+    for (std::size_t i = 0; i < Count; ++i) {
+        const auto row = static_cast<int32_t>(static_cast<std::size_t>(FirstRow) + i);
+        const std::optional<float> number = Value(i);
+        if (!number) {
+            SetCells(Col, row, u"");
+            column = nullptr;
+            continue;
+        }
+        const float value = *number;
+        const auto slot = static_cast<std::size_t>(SlotOf(row));
+        const Place found = column ? Locate(column, slot) : FindCell(Col, row);
+        if (found && found->isNumber && found->separator == Separator &&
+            SameGeneralText(found->number, value)) {
+            continue;
+        }
+        const std::size_t block = slot / kBlockRows;
+        if (!column || slot >= column->size) {
+            StoredCell(Col, row);
+            column = columns_[Col].get();
+            ownedBlock = block;
+        } else if (block != ownedBlock) {
+            Own(column->blocks[block]);
+            ownedBlock = block;
+        }
+        Block& stored = *column->blocks[block];
+        if (PutNumber({&stored, &stored.cells[slot % kBlockRows]}, value, Separator)) {
+            firstChanged = firstChanged < 0 ? row : firstChanged;
+            lastChanged = row;
+        }
     }
+    // The one range the rows changed add up to, as told cell by cell.
+    if (firstChanged >= 0) {
+        MarkChanged(firstChanged, lastChanged, Col, Col);
+    }
+}
+
+bool TStringGrid::PutNumberOverText(const Place& Stored, float Value, char16_t Separator) {
+    Cell& cell = *Stored.cell;
     // A general text is never empty; any other text has to be compared with it.
-    const bool compare = cell.text != 0 && !TextOf(Stored).empty();
+    const bool compare = !TextOf(Stored).empty();
     bool changed = true;
     if (compare) {
         std::u16string& pooled = Stored.block->texts[cell.text - 1];

@@ -223,10 +223,17 @@ private:
     // Puts the number into a cell of a block of the grid's own, which does not show its general
     // text with that separator yet; false when the cell's text stays the same all the same.
     static bool PutNumber(const Place& Stored, float Value, char16_t Separator);
+    // PutNumber into a cell that holds a text of its own, not a number of that notation.
+    static bool PutNumberOverText(const Place& Stored, float Value, char16_t Separator);
     // SetNumberCells of Count values, ValueAt(i) giving each as an optional float.
     template <class ValueAt>
     void WriteNumbers(int32_t Col, int32_t FirstRow, std::size_t Count, ValueAt&& Value,
                       char16_t Separator);
+    // WriteNumbers while nobody listens to Edits: no cell's old value is taken, and each block is
+    // looked up once per run of its rows.
+    template <class ValueAt>
+    void WriteUntoldNumbers(int32_t Col, int32_t FirstRow, std::size_t Count, ValueAt&& Value,
+                            char16_t Separator);
     static std::u16string& PoolText(Block& In, Cell& C);
     static const std::u16string& TextOf(const Place& At);
     int32_t SlotOf(int32_t Row) const;
