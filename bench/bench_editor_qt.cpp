@@ -1,5 +1,6 @@
-// Open and Update / Sort through the real main window offscreen (table view and chart drawn once),
-// with the edit history recording, against LoadSoundProfil of the same file alone; Undo and Redo
+// Open (into a fresh window, and over an open profile) and Update / Sort through the real main
+// window offscreen (table view and chart drawn once), with the edit history recording, against
+// LoadSoundProfil of the same file alone; Undo and Redo
 // of an Update / Sort against that Update / Sort; and the memory that an opened profile and 20
 // steps of the history cost above the empty window; one keystroke typed into a cell of a
 // 1,000,000-row table against one typed into a table of one row.
@@ -65,8 +66,11 @@ long StatusKiB(const char* key) {
     return -1;
 }
 
-// A fresh window, shown and drawn, whose Open dialog answers `file`.
+// A fresh window, shown and drawn, whose Open dialog answers `file`. The profile record is the
+// program's one: the window starts from an empty one as a freshly started editor does, not from
+// the rows the previous window left in it (its first Open would take those as its step's old rows).
 std::unique_ptr<MainWindow> ShownWindow(const fs::path& file) {
+    CurrentSoundProfil = TSoundProfil();
     auto window = std::make_unique<MainWindow>();
     window->Form().Desktop.RunOpenDialog =
         [file](const TFileDialogSettings&) -> std::optional<fs::path> { return file; };
@@ -105,6 +109,27 @@ void BM_Open(benchmark::State& state) {
         Draw(*window);
         state.PauseTiming();
         window.reset();
+        state.ResumeTiming();
+    }
+}
+
+// Open of the sorted profile over the reversed one of the same size (every cell changes); Undo
+// puts the reversed one back between the iterations.
+void BM_OpenOver(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    auto window = ShownWindow(ProfileFile(rows, true));
+    window->Form().Execute(&TForm1::acOPenProfileExecute);
+    Draw(*window);
+    window->Form().Desktop.RunOpenDialog =
+        [file = ProfileFile(rows)](const TFileDialogSettings&) -> std::optional<fs::path> {
+        return file;
+    };
+    for (auto _ : state) {
+        window->Form().Execute(&TForm1::acOPenProfileExecute);
+        Draw(*window);
+        state.PauseTiming();
+        window->Form().Undo();
+        Draw(*window);
         state.ResumeTiming();
     }
 }
@@ -198,6 +223,7 @@ BENCHMARK(BM_LoadSoundProfil)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3);
 BENCHMARK(BM_Open)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_OpenOver)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_UpdateSort)
     ->Arg(100'000)
     ->Arg(1'000'000)
@@ -269,6 +295,8 @@ int main(int argc, char** argv) {
         {{"Open 100,000 rows / LoadSoundProfil", "BM_Open/100000", "BM_LoadSoundProfil/100000", 3},
          {"Open 1,000,000 rows / LoadSoundProfil", "BM_Open/1000000", "BM_LoadSoundProfil/1000000",
           2},
+         {"Open 1,000,000 rows over an open profile of 1,000,000 rows / LoadSoundProfil",
+          "BM_OpenOver/1000000", "BM_LoadSoundProfil/1000000", 2},
          {"Update / Sort 100,000 sorted rows / LoadSoundProfil", "BM_UpdateSort/100000",
           "BM_LoadSoundProfil/100000", 4},
          {"Update / Sort 1,000,000 sorted rows / LoadSoundProfil", "BM_UpdateSort/1000000",
