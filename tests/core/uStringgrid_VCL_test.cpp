@@ -610,6 +610,37 @@ TEST_F(TableTest, NumberCellsReadAsTheirTextsDo) {
     }
 }
 
+// Columns are read a piece of some thousand rows at a time: over several pieces, with rows out of
+// their stored order and one typed text among the numbers, every row reads as its text does.
+TEST_F(TableTest, LongColumnsReadAsTheirTextsDo) {
+    std::vector<std::vector<float>> profile;
+    for (int i = 0; i < 10'000; ++i) {
+        profile.push_back({static_cast<float>((i * 7919) % 10'000 + 20),
+                           static_cast<float>(i % 241 - 120) / 10});
+    }
+    TStringGrid numbers = Table({});
+    ProfileRowsToGrid(profile, numbers, 1, 2);
+    numbers.ExchangeRows(1, 9'999);
+    numbers.MoveRow(2, 5'000);
+    numbers.SetCells(2, 8'200, u"-3.25");
+    TStringGrid typed = Table({});
+    typed.SetRowCount(numbers.RowCount());
+    for (int32_t r = 1; r < numbers.RowCount(); ++r) {
+        for (int32_t col = 1; col <= 2; ++col) {
+            typed.SetCells(col, r, numbers.Cells(col, r));
+        }
+    }
+
+    std::vector<std::vector<float>> fromNumbers;
+    std::vector<std::vector<float>> fromTexts;
+    ASSERT_TRUE(GridToProfileRows(numbers, 1, 2, fromNumbers));
+    ASSERT_TRUE(GridToProfileRows(typed, 1, 2, fromTexts));
+    EXPECT_TRUE(SameBits(fromNumbers, fromTexts));
+    SortGridRows(numbers, 1, true);
+    SortGridRows(typed, 1, true);
+    EXPECT_EQ(Data(numbers), Data(typed));
+}
+
 // A number over a cell that already shows its text changes nothing a viewer sees, so nothing is
 // reported; only the cells whose texts change are.
 TEST_F(TableTest, ProfileRowsToGridReportsOnlyTextsThatChange) {

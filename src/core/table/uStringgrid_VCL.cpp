@@ -30,20 +30,27 @@ std::optional<long double> ReadCell(std::u16string_view Text) {
     return value;
 }
 
-// The float a cell's text reads as in the user notation, where the grid knows it without the
-// text: the cell holds the general text of that float, written with the user's separator. Other
-// separators can be part of the number syntax, so those texts are read.
-std::optional<float> KnownNumber(const TStringGrid& Grid, int32_t Col, int32_t Row) {
+// The floats the cells' texts read as in the user notation, where the grid knows them without
+// the texts: each cell holds the general text of that float, written with the user's separator.
+// Other separators can be part of the number syntax, so those texts are read. Numbers[i] is the
+// cell of row FirstRow + i.
+void KnownNumbers(const TStringGrid& Grid, int32_t Col, int32_t FirstRow,
+                  std::span<std::optional<float>> Numbers) {
     const char16_t separator = UserNotation.DecimalSeparator;
     if (separator != u'.' && separator != u',') {
-        return std::nullopt;
+        std::fill(Numbers.begin(), Numbers.end(), std::nullopt);
+        return;
     }
-    std::optional<float> value = Grid.NumberCell(Col, Row, separator);
-    if (value && *value == 0) {
-        value = 0.0f; // "0" reads as +0
+    Grid.NumberCells(Col, FirstRow, separator, Numbers);
+    for (std::optional<float>& value : Numbers) {
+        if (value && *value == 0) {
+            value = 0.0f; // "0" reads as +0
+        }
     }
-    return value;
 }
+
+// The rows a column is read in at a time.
+constexpr int32_t kReadRows = 4096;
 
 // A whole number below 2^24, which a float holds exactly, has at most eight digits: its fixed
 // text with eight significant digits is the number itself whatever the decimals, and reads back
@@ -52,38 +59,39 @@ bool IsSmallWhole(float Value) {
     return Value != 0 && std::abs(Value) < 0x1p24f && Value == std::trunc(Value);
 }
 
-// NormalizedNumber of the cell's text.
+// NormalizedNumber of the cell's text, Known its KnownNumbers.
 bool NormalizedCell(const TStringGrid& Grid, int32_t Col, int32_t Row, int32_t Decimals,
-                    long double& Value) {
-    if (const auto known = KnownNumber(Grid, Col, Row)) {
-        if (Decimals >= 0 && IsSmallWhole(*known)) {
-            Value = *known;
+                    std::optional<float> Known, long double& Value) {
+    if (Known) {
+        if (Decimals >= 0 && IsSmallWhole(*Known)) {
+            Value = *Known;
             return true;
         }
-        return NormalizedNumber(*known, Decimals, Value);
+        return NormalizedNumber(*Known, Decimals, Value);
     }
     return NormalizedNumber(Grid.Cells(Col, Row), Decimals, Value);
 }
 
-// CellToFloat of the cell normalized with Decimals. Where that text reads back in the user
-// notation, CellToFloat reads it there first, as the value computed without writing it.
+// CellToFloat of the cell normalized with Decimals, Known its KnownNumbers. Where that text reads
+// back in the user notation, CellToFloat reads it there first, as the value computed without
+// writing it.
 std::optional<float> RenormalizedCell(const TStringGrid& Grid, int32_t Col, int32_t Row,
-                                      int32_t Decimals) {
+                                      int32_t Decimals, std::optional<float> Known) {
     float first = 0;
-    if (const auto known = KnownNumber(Grid, Col, Row); known && Decimals >= 0) {
-        if (IsSmallWhole(*known)) {
-            return *known;
+    if (Known && Decimals >= 0) {
+        if (IsSmallWhole(*Known)) {
+            return *Known;
         }
-        if (!NormalizedFloat(*known, Decimals, first)) {
+        if (!NormalizedFloat(*Known, Decimals, first)) {
             return CellToFloat(NormalizeNumberText(Grid.Cells(Col, Row), Decimals));
         }
         // Normalizing to one decimal what is already normalized to one decimal changes nothing.
-        if (Decimals == 1 && std::bit_cast<uint32_t>(first) == std::bit_cast<uint32_t>(*known)) {
+        if (Decimals == 1 && std::bit_cast<uint32_t>(first) == std::bit_cast<uint32_t>(*Known)) {
             return first;
         }
     } else {
         long double value = 0;
-        if (!NormalizedCell(Grid, Col, Row, Decimals, value)) {
+        if (!NormalizedCell(Grid, Col, Row, Decimals, Known, value)) {
             return CellToFloat(NormalizeNumberText(Grid.Cells(Col, Row), Decimals));
         }
         first = static_cast<float>(value);
@@ -559,6 +567,22 @@ std::optional<float> TStringGrid::NumberCell(int32_t Col, int32_t Row, char16_t 
         return std::nullopt;
     }
     return cell->number;
+}
+
+void TStringGrid::NumberCells(int32_t Col, int32_t FirstRow, char16_t Separator,
+                              std::span<std::optional<float>> Numbers) const {
+    if (Col < 0 || FirstRow < 0) {
+        throw std::out_of_range("cell");
+    }
+    const Column* column =
+        static_cast<std::size_t>(Col) < columns_.size() ? columns_[Col].get() : nullptr;
+    for (std::size_t i = 0; i < Numbers.size(); ++i) {
+        const Place cell =
+            Locate(column, static_cast<std::size_t>(SlotOf(FirstRow + static_cast<int32_t>(i))));
+        Numbers[i] = cell && cell->isNumber && cell->separator == Separator
+                         ? std::optional(cell->number)
+                         : std::nullopt;
+    }
 }
 
 bool TStringGrid::IsShortText(int32_t Col, int32_t Row) const {
@@ -1056,18 +1080,26 @@ bool GridToProfileRows(const TStringGrid& Grid, int32_t FreqCol, int32_t GainCol
         return false;
     }
     Rows.assign(static_cast<std::size_t>(n - 1), std::vector<float>{0.0f, 0.0f});
-    for (int32_t r = 1; r < n; ++r) {
-        std::vector<float>& row = Rows[static_cast<std::size_t>(r - 1)];
-        const auto freq = RenormalizedCell(Grid, FreqCol, r, 0);
-        const auto gain = RenormalizedCell(Grid, GainCol, r, 1);
-        if (freq) {
-            row[0] = *freq;
-        }
-        if (gain) {
-            row[1] = *gain;
-        }
-        if (!freq || !gain) {
-            return false;
+    std::vector<std::optional<float>> freqs(static_cast<std::size_t>(std::min(kReadRows, n - 1)));
+    std::vector<std::optional<float>> gains(freqs.size());
+    for (int32_t first = 1; first < n; first += kReadRows) {
+        const auto count = static_cast<std::size_t>(std::min(kReadRows, n - first));
+        KnownNumbers(Grid, FreqCol, first, {freqs.data(), count});
+        KnownNumbers(Grid, GainCol, first, {gains.data(), count});
+        for (std::size_t i = 0; i < count; ++i) {
+            const int32_t r = first + static_cast<int32_t>(i);
+            std::vector<float>& row = Rows[static_cast<std::size_t>(r - 1)];
+            const auto freq = RenormalizedCell(Grid, FreqCol, r, 0, freqs[i]);
+            const auto gain = RenormalizedCell(Grid, GainCol, r, 1, gains[i]);
+            if (freq) {
+                row[0] = *freq;
+            }
+            if (gain) {
+                row[1] = *gain;
+            }
+            if (!freq || !gain) {
+                return false;
+            }
         }
     }
     return true;
@@ -1096,13 +1128,19 @@ void SortGridRows(TStringGrid& Grid, int32_t KeyCol, bool Ascending) {
     state.rows.resize(static_cast<std::size_t>(n));
     std::iota(state.rows.begin(), state.rows.end(), 0);
     bool allValid = true;
-    for (int32_t r = 1; r < n; ++r) {
-        long double value = 0;
-        if (NormalizedCell(Grid, KeyCol, r, 1, value)) {
-            state.keys[r] = static_cast<double>(value);
-            state.valid[r] = true;
-        } else {
-            allValid = false;
+    std::vector<std::optional<float>> known(static_cast<std::size_t>(std::min(kReadRows, n - 1)));
+    for (int32_t first = 1; first < n; first += kReadRows) {
+        const auto count = static_cast<std::size_t>(std::min(kReadRows, n - first));
+        KnownNumbers(Grid, KeyCol, first, {known.data(), count});
+        for (std::size_t i = 0; i < count; ++i) {
+            const int32_t r = first + static_cast<int32_t>(i);
+            long double value = 0;
+            if (NormalizedCell(Grid, KeyCol, r, 1, known[i], value)) {
+                state.keys[r] = static_cast<double>(value);
+                state.valid[r] = true;
+            } else {
+                allValid = false;
+            }
         }
     }
     TGridUpdateScope update(Grid);

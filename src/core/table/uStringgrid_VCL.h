@@ -135,6 +135,9 @@ public:
     // The float whose general text with that separator the cell holds, when it was written as a
     // number (or its text is that of the number) and not changed since; nullopt otherwise.
     std::optional<float> NumberCell(int32_t Col, int32_t Row, char16_t Separator) const;
+    // NumberCell(Col, FirstRow + i, Separator) into Numbers[i] for each i, a column at a time.
+    void NumberCells(int32_t Col, int32_t FirstRow, char16_t Separator,
+                     std::span<std::optional<float>> Numbers) const;
     // Cells(Col, Row) holds at most one UTF-16 unit; a number's text is not written out for it.
     bool IsShortText(int32_t Col, int32_t Row) const;
 
