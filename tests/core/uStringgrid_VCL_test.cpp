@@ -615,8 +615,8 @@ TEST_F(TableTest, NumberCellsReadAsTheirTextsDo) {
 TEST_F(TableTest, LongColumnsReadAsTheirTextsDo) {
     std::vector<std::vector<float>> profile;
     for (int i = 0; i < 10'000; ++i) {
-        profile.push_back({static_cast<float>((i * 7919) % 10'000 + 20),
-                           static_cast<float>(i % 241 - 120) / 10});
+        profile.push_back(
+            {static_cast<float>((i * 7919) % 10'000 + 20), static_cast<float>(i % 241 - 120) / 10});
     }
     TStringGrid numbers = Table({});
     ProfileRowsToGrid(profile, numbers, 1, 2);
