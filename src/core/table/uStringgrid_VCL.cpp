@@ -72,38 +72,45 @@ bool NormalizedCell(const TStringGrid& Grid, int32_t Col, int32_t Row, int32_t D
     return NormalizedNumber(Grid.Cells(Col, Row), Decimals, Value);
 }
 
-// CellToFloat of the cell normalized with Decimals, Known its KnownNumbers. Where that text reads
-// back in the user notation, CellToFloat reads it there first, as the value computed without
-// writing it.
-std::optional<float> RenormalizedCell(const TStringGrid& Grid, int32_t Col, int32_t Row,
-                                      int32_t Decimals, std::optional<float> Known) {
+// CellToFloat of the cell normalized with Decimals into Value, Known its KnownNumbers; false
+// where CellToFloat gives nothing. Where that text reads back in the user notation, CellToFloat
+// reads it there first, as the value computed without writing it. (A flag and a float rather than
+// an optional: this runs for every cell of the table, and an optional float comes back through
+// memory.)
+bool RenormalizedCell(const TStringGrid& Grid, int32_t Col, int32_t Row, int32_t Decimals,
+                      std::optional<float> Known, float& Value) {
+    const auto read = [&] {
+        const std::optional<float> value =
+            CellToFloat(NormalizeNumberText(Grid.Cells(Col, Row), Decimals));
+        Value = value.value_or(0.0f);
+        return value.has_value();
+    };
     float first = 0;
     if (Known && Decimals >= 0) {
         if (IsSmallWhole(*Known)) {
-            return *Known;
+            Value = *Known;
+            return true;
         }
         if (!NormalizedFloat(*Known, Decimals, first)) {
-            return CellToFloat(NormalizeNumberText(Grid.Cells(Col, Row), Decimals));
+            return read();
         }
         // Normalizing to one decimal what is already normalized to one decimal changes nothing.
         if (Decimals == 1 && std::bit_cast<uint32_t>(first) == std::bit_cast<uint32_t>(*Known)) {
-            return first;
+            Value = first;
+            return true;
         }
     } else {
         long double value = 0;
         if (!NormalizedCell(Grid, Col, Row, Decimals, Known, value)) {
-            return CellToFloat(NormalizeNumberText(Grid.Cells(Col, Row), Decimals));
+            return read();
         }
         first = static_cast<float>(value);
     }
     if (IsSmallWhole(first)) {
-        return first;
+        Value = first;
+        return true;
     }
-    float result = 0;
-    if (!NormalizedFloat(first, 1, result)) {
-        return std::nullopt;
-    }
-    return result;
+    return NormalizedFloat(first, 1, Value);
 }
 
 bool IsEmptyRow(const TStringGrid& Grid, int32_t Row) {
@@ -1089,15 +1096,17 @@ bool GridToProfileRows(const TStringGrid& Grid, int32_t FreqCol, int32_t GainCol
         for (std::size_t i = 0; i < count; ++i) {
             const int32_t r = first + static_cast<int32_t>(i);
             std::vector<float>& row = Rows[static_cast<std::size_t>(r - 1)];
-            const auto freq = RenormalizedCell(Grid, FreqCol, r, 0, freqs[i]);
-            const auto gain = RenormalizedCell(Grid, GainCol, r, 1, gains[i]);
-            if (freq) {
-                row[0] = *freq;
+            float freq = 0;
+            float gain = 0;
+            const bool freqRead = RenormalizedCell(Grid, FreqCol, r, 0, freqs[i], freq);
+            const bool gainRead = RenormalizedCell(Grid, GainCol, r, 1, gains[i], gain);
+            if (freqRead) {
+                row[0] = freq;
             }
-            if (gain) {
-                row[1] = *gain;
+            if (gainRead) {
+                row[1] = gain;
             }
-            if (!freq || !gain) {
+            if (!freqRead || !gainRead) {
                 return false;
             }
         }
