@@ -494,23 +494,28 @@ TEST_F(TableTest, SortGridRowsAgreesWithThePlainExchangeSortOnRandomTables) {
                                                      u"4", u"5", u"6", u"7", u"8"};
     for (int round = 0; round < 3000; ++round) {
         const std::size_t n = random() % 40;
+        const int shape = round % 5;
         const auto key = [&](std::size_t r) -> std::u16string {
-            switch (round % 4) {
+            switch (shape) {
             case 0: // distinct
                 return Num(r) + u"." + Num(random() % 10);
             case 1:
                 return fewValues[random() % fewValues.size()];
             case 2: // mostly distinct, some repeats, some NaN
                 return random() % 8 == 0 ? u"NAN" : Num(random() % (n + 1));
-            default:
+            case 3:
                 return someInvalid[random() % someInvalid.size()];
+            default: // from the highest down, some NaN between, kept in that order
+                return random() % 8 == 0 ? u"NAN" : Num(n - r);
             }
         };
         Rows data;
         for (std::size_t r = 0; r < n; ++r) {
             data.push_back({Prefixed(u"#", Num(r)), key(r), Num(random())});
         }
-        std::shuffle(data.begin(), data.end(), random);
+        if (shape != 4) {
+            std::shuffle(data.begin(), data.end(), random);
+        }
         const bool ascending = random() % 2 == 0;
         TStringGrid fast = Table(data);
         TStringGrid plain = Table(data);

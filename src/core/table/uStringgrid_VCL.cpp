@@ -200,10 +200,16 @@ template <class Before> void ExchangeOrder(SortState& S, std::size_t First, Befo
             numbered.push_back(static_cast<int32_t>(p));
         }
     }
-    // Equal keys keep position order.
+    // Equal keys keep position order. Keys that each belong strictly before the one above them
+    // (a table the other way round) are in order read from the end.
     std::vector<int32_t> byKey = numbered;
-    std::stable_sort(byKey.begin(), byKey.end(),
-                     [&](int32_t a, int32_t b) { return before(S.keys[a], S.keys[b]); });
+    const auto inOrderAbove = [&](int32_t a, int32_t b) { return !before(S.keys[b], S.keys[a]); };
+    if (std::adjacent_find(byKey.begin(), byKey.end(), inOrderAbove) == byKey.end()) {
+        std::reverse(byKey.begin(), byKey.end());
+    } else {
+        std::stable_sort(byKey.begin(), byKey.end(),
+                         [&](int32_t a, int32_t b) { return before(S.keys[a], S.keys[b]); });
+    }
 
     std::vector<int32_t> order; // old positions in their new order
     order.reserve(byKey.size());
