@@ -71,6 +71,9 @@ TEST_F(ChartRows, ShownRowsPairWithTheSortedPointsSkippingRowsWithoutAPoint) {
     ASSERT_EQ(form.Series1.XValues(), (std::vector<double>{20, 100, 100, 1000}));
     EXPECT_EQ(AllRows(), (std::vector<int32_t>{4, 2, 5, 1}));
     EXPECT_EQ(rows.RowOf(4), std::nullopt);
+
+    Show({{1000, 0}, {100, -3}, {20, 6}, {100, -3}}); // every row a point
+    EXPECT_EQ(AllRows(), (std::vector<int32_t>{3, 2, 4, 1}));
 }
 
 TEST_F(ChartRows, ImportedRowsPairWithThePointsAlthoughTheTableIsWrittenAfterTheChart) {

@@ -69,17 +69,26 @@ void TChartRows::Listen() {
 }
 
 void TChartRows::Link(const TDatentyp& Source, std::vector<int32_t> Rows) {
+    LinkRows(Source, &Rows);
+}
+
+void TChartRows::Link(const TDatentyp& Source) {
+    LinkRows(Source, nullptr);
+}
+
+void TChartRows::LinkRows(const TDatentyp& Source, const std::vector<int32_t>* Rows) {
     Forget();
     const std::optional<std::vector<std::size_t>> source =
         Pair(series_, Source.DatenXYZ[0], Source.DatenXYZ[1]);
     const std::size_t count = series_.Count();
-    if (!source || Rows.size() < count) {
+    if (!source || (Rows && Rows->size() < count)) {
         return;
     }
     std::vector<int32_t> byRow(static_cast<std::size_t>(grid_.RowCount()), kNone);
     std::vector<int32_t> rows(count);
     for (std::size_t point = 0; point < count; ++point) {
-        const int32_t row = Rows[source->empty() ? point : (*source)[point]];
+        const std::size_t shown = source->empty() ? point : (*source)[point];
+        const int32_t row = Rows ? (*Rows)[shown] : static_cast<int32_t>(shown + 1);
         if (row < 1 || row >= grid_.RowCount() || byRow[static_cast<std::size_t>(row)] != kNone) {
             return;
         }

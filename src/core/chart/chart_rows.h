@@ -25,6 +25,8 @@ public:
     // the table holds now. When the series does not show exactly those points, or a row is not a
     // data row (row 0 is the header), no point gets a row.
     void Link(const TDatentyp& Source, std::vector<int32_t> Rows);
+    // Link with point k of Source standing for table row k + 1, as when every row was shown.
+    void Link(const TDatentyp& Source);
     // The series' points were replaced, or Undo / Redo put back a table and a chart of earlier:
     // no point has a row until the next Link. Whoever replaces the points calls it.
     void Forget();
@@ -50,6 +52,8 @@ public:
 private:
     static constexpr int32_t kNone = -1;
 
+    // Link; without Rows point k stands for row k + 1.
+    void LinkRows(const TDatentyp& Source, const std::vector<int32_t>* Rows);
     void OnGrid(const TGridEdit& Edit);
     // The points of byRow_[First..Last] stand at those rows again.
     void Renumber(int32_t First, int32_t Last);

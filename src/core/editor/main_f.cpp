@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <new>
-#include <numeric>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -296,30 +295,39 @@ void TForm1::ShowRows() {
     // chart only takes complete points.
     std::vector<float> freqs;
     std::vector<float> gains;
-    std::vector<int32_t> shownRows; // point k came from table row shownRows[k]
     freqs.reserve(rows.size());
     gains.reserve(rows.size());
-    shownRows.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].size() >= 2) {
-            freqs.push_back(rows[i][0]);
-            gains.push_back(rows[i][1]);
-            shownRows.push_back(static_cast<int32_t>(i + 1));
+    for (const std::vector<float>& row : rows) {
+        if (row.size() >= 2) {
+            freqs.push_back(row[0]);
+            gains.push_back(row[1]);
         }
     }
     // The points get their rows again below; until then nothing follows the rows written.
     ChartRows.Forget();
-    if (freqs.size() == rows.size()) {
+    const bool everyRow = freqs.size() == rows.size();
+    std::vector<int32_t> shownRows; // point k came from table row shownRows[k]
+    if (everyRow) {
         PointColumnsToGrid(freqs, gains, StringGrid1, 1, 2);
     } else {
         ProfileRowsToGrid(rows, StringGrid1, 1, 2);
+        shownRows.reserve(freqs.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].size() >= 2) {
+                shownRows.push_back(static_cast<int32_t>(i + 1));
+            }
+        }
     }
 
     history_.TakePoints();
     KorrDataTemp.DatenXYZ[0] = std::move(freqs);
     KorrDataTemp.DatenXYZ[1] = std::move(gains);
     ShowPoints(KorrDataTemp);
-    ChartRows.Link(KorrDataTemp, std::move(shownRows));
+    if (everyRow) {
+        ChartRows.Link(KorrDataTemp); // point k from row k + 1
+    } else {
+        ChartRows.Link(KorrDataTemp, std::move(shownRows));
+    }
 }
 
 void TForm1::ShowImported(TDatentyp&& Points) {
@@ -374,9 +382,7 @@ void TForm1::ShowImportedData(const TDatentyp& Series) {
     }
     ImportedPointsToGrid(freqs, gains, StringGrid1);
     // The imports show the points first: now point k has its row k + 1.
-    std::vector<int32_t> shownRows(std::min(freqs.size(), gains.size()));
-    std::iota(shownRows.begin(), shownRows.end(), 1);
-    ChartRows.Link(Series, std::move(shownRows));
+    ChartRows.Link(Series);
 }
 
 void TForm1::StringGrid1SelectCell(int32_t /*ACol*/, int32_t ARow) {
