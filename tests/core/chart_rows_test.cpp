@@ -112,8 +112,9 @@ TEST_F(ChartRows, TypingAfterShowingNeitherMovesALinkNorMakesDeleteTakeAnotherRo
     EXPECT_EQ(AllRows(), (std::vector<int32_t>{1, -1}));
 }
 
-// Every kind of change between showing the points and asking for their rows, after either way of
-// showing them: the table written before the chart (Open, Update / Sort) or after it (Import).
+// Every kind of change between showing the points and asking for their rows, after each way of
+// showing them: the table written before the chart (Open, Update / Sort; with a row of its own
+// for each point or not) or after it (Import).
 TEST_F(ChartRows, EachPointKeepsItsRowThroughEveryKindOfEditUntilTheRowIsGone) {
     using Change = std::function<void(TForm1&)>;
     const auto select = [](int32_t row) {
@@ -178,6 +179,12 @@ TEST_F(ChartRows, EachPointKeepsItsRowThroughEveryKindOfEditUntilTheRowIsGone) {
          [this] {
              Show({{300, 1}, {100, 2}, {200, 3}, {}});
          }},
+        {"shown from a profile in order, a row moved, one appended",
+         [this] {
+             Show({{100, 2}, {200, 3}, {300, 1}});
+             form.StringGrid1.MoveRow(3, 1);
+             form.Execute(&TForm1::acAppendExecute);
+         }},
         {"imported",
          [this] {
              Show({{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}}); // more rows than the import
@@ -220,6 +227,17 @@ TEST_F(ChartRows, ForgottenRowsStayUnknownUntilACommandShowsPoints) {
     form.Execute(&TForm1::acSortExecute); // changes nothing, so the insert can be done again
     EXPECT_EQ(AllRows(), (std::vector<int32_t>{1, 2, 3}));
     form.Redo();
+    EXPECT_EQ(AllRows(), (std::vector<int32_t>{-1, -1, -1}));
+}
+
+TEST_F(ChartRows, PointsShownFromEveryRowInOrderStandForTheRowsBelowTheHeader) {
+    Show({{100, 2}, {200, 3}, {300, 1}});
+    EXPECT_EQ(AllRows(), (std::vector<int32_t>{1, 2, 3}));
+    form.Execute(&TForm1::acAppendExecute); // a new row without a point
+    EXPECT_EQ(AllRows(), (std::vector<int32_t>{1, 2, 3}));
+    form.StringGrid1.SetRowCount(3); // the last point's row goes
+    EXPECT_EQ(AllRows(), (std::vector<int32_t>{1, 2, -1}));
+    rows.Link(form.KorrDataTemp); // a table too short for the points
     EXPECT_EQ(AllRows(), (std::vector<int32_t>{-1, -1, -1}));
 }
 

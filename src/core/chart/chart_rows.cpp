@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <numeric>
 #include <tuple>
 #include <utility>
 
@@ -65,7 +66,19 @@ TChartRows::TChartRows(TStringGrid& Grid, const TLineSeries& Series, int32_t Gai
 }
 
 void TChartRows::Listen() {
-    gridSub_.Mute(rows_.empty());
+    gridSub_.Mute(rows_.empty() && identity_ == 0);
+}
+
+void TChartRows::WriteOut() {
+    if (identity_ == 0) {
+        return;
+    }
+    rows_.resize(identity_);
+    std::iota(rows_.begin(), rows_.end(), 1);
+    byRow_.resize(identity_ + 1);
+    byRow_[0] = kNone;
+    std::iota(byRow_.begin() + 1, byRow_.end(), 0);
+    identity_ = 0;
 }
 
 void TChartRows::Link(const TDatentyp& Source, std::vector<int32_t> Rows) {
@@ -82,6 +95,13 @@ void TChartRows::LinkRows(const TDatentyp& Source, const std::vector<int32_t>* R
         Pair(series_, Source.DatenXYZ[0], Source.DatenXYZ[1]);
     const std::size_t count = series_.Count();
     if (!source || (Rows && Rows->size() < count)) {
+        return;
+    }
+    if (!Rows && source->empty() && count > 0) {
+        if (count < static_cast<std::size_t>(grid_.RowCount())) {
+            identity_ = count;
+            Listen();
+        }
         return;
     }
     std::vector<int32_t> byRow(static_cast<std::size_t>(grid_.RowCount()), kNone);
@@ -101,6 +121,7 @@ void TChartRows::LinkRows(const TDatentyp& Source, const std::vector<int32_t>* R
 }
 
 void TChartRows::Forget() {
+    identity_ = 0;
     rows_.clear();
     byRow_.clear();
     Listen();
@@ -121,11 +142,12 @@ void TChartRows::Renumber(int32_t First, int32_t Last) {
 }
 
 void TChartRows::OnGrid(const TGridEdit& Edit) {
-    if (rows_.empty()) {
+    if (rows_.empty() && identity_ == 0) {
         return;
     }
     switch (Edit.Kind) {
     case TGridEditKind::RowCount: {
+        WriteOut();
         // Rows behind the new end are gone for good: the rows a higher count shows again are
         // the Append's and Insert's new rows, whatever texts they show.
         const auto end = static_cast<std::size_t>(grid_.RowCount());
@@ -140,6 +162,7 @@ void TChartRows::OnGrid(const TGridEdit& Edit) {
         break;
     }
     case TGridEditKind::RowsSwapped:
+        WriteOut();
         Reach(std::max(Edit.A, Edit.B));
         std::swap(byRow_[static_cast<std::size_t>(Edit.A)],
                   byRow_[static_cast<std::size_t>(Edit.B)]);
@@ -147,6 +170,7 @@ void TChartRows::OnGrid(const TGridEdit& Edit) {
         Renumber(Edit.B, Edit.B);
         break;
     case TGridEditKind::RowMoved: {
+        WriteOut();
         const int32_t first = std::min(Edit.A, Edit.B);
         const int32_t last = std::max(Edit.A, Edit.B);
         Reach(last);
@@ -167,6 +191,9 @@ void TChartRows::OnGrid(const TGridEdit& Edit) {
 }
 
 std::optional<int32_t> TChartRows::RowOf(std::size_t Point) const {
+    if (Point < identity_) {
+        return static_cast<int32_t>(Point + 1);
+    }
     if (Point >= rows_.size() || rows_[Point] == kNone) {
         return std::nullopt;
     }
@@ -179,6 +206,7 @@ bool TChartRows::SelectRowOf(std::size_t Point) {
 }
 
 void TChartRows::InsertPoint(std::size_t Point, int32_t Row) {
+    WriteOut();
     if (rows_.size() + 1 != series_.Count() || Point > rows_.size() || Row < 1 ||
         Row >= grid_.RowCount()) {
         Forget();
@@ -198,6 +226,7 @@ void TChartRows::InsertPoint(std::size_t Point, int32_t Row) {
 }
 
 void TChartRows::ErasePoint(std::size_t Point) {
+    WriteOut();
     if (rows_.size() != series_.Count() + 1 || Point >= rows_.size()) {
         Forget();
         return;

@@ -64,6 +64,12 @@ private:
     TStringGrid& grid_;
     const TLineSeries& series_;
     int32_t gainCol_;
+    // Points 0..identity_ - 1 stand for rows 1..identity_, not written out into rows_ and byRow_
+    // until a row moves, comes or goes, or a point does (a command that shows every row links
+    // each point to the row it came from, and typing moves none of them).
+    void WriteOut();
+
+    std::size_t identity_ = 0;
     std::vector<int32_t> rows_;  // by series point: its row, or kNone; empty when not linked
     std::vector<int32_t> byRow_; // by row: its series point, or kNone; may end before the table
     TListeners<TGridEdit>::Subscription gridSub_;
