@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "listeners.h"
@@ -181,13 +182,16 @@ public:
 
 private:
     // A text of the pool, or a number whose text goes into the pool when it is first read.
+    // Trivial, without member initializers: the blocks value-initialize their cells, all zero
+    // (no text, no number), which for a trivial type is one fill of the block's memory.
     struct Cell {
-        float number = 0;
-        uint32_t text = 0; // 1 + index into its column's texts; 0: none yet, the empty text
-        char16_t separator = 0;
-        bool isNumber = false;
-        bool written = false; // a number's text is in the pool
+        float number;
+        uint32_t text; // 1 + index into its column's texts; 0: none yet, the empty text
+        char16_t separator;
+        bool isNumber;
+        bool written; // a number's text is in the pool
     };
+    static_assert(std::is_trivial_v<Cell>);
 
     // Cells by storage slot in blocks, each shared with the contents taken while the grid has
     // not written to it since: a change copies one block, not the column. A block's cells refer
