@@ -31,17 +31,32 @@ TExtremesPyramid::TExtremesPyramid(std::span<const double> X, std::span<const do
         TLevel level{std::vector<TPoint>(blocks), std::vector<TPoint>(blocks)};
         for (std::size_t b = 0; b < blocks; ++b) {
             const std::size_t end = std::min(below, (b + 1) * kBranching);
-            for (std::size_t i = b * kBranching; i < end; ++i) {
-                if (levels_.empty()) {
-                    if (IsDrawable(X[i], Y[i])) {
-                        level.Lowest[b].TakeLowest({i, Y[i]});
-                        level.Highest[b].TakeHighest({i, Y[i]});
-                    }
-                } else {
+            if (!levels_.empty()) {
+                for (std::size_t i = b * kBranching; i < end; ++i) {
                     level.Lowest[b].TakeLowest(levels_.back().Lowest[i]);
                     level.Highest[b].TakeHighest(levels_.back().Highest[i]);
                 }
+                continue;
             }
+            // The points themselves: the first drawable one starts both, the later ones replace
+            // them only when strictly lower or higher, so the earliest of equal ones stays.
+            std::size_t i = b * kBranching;
+            while (i < end && !IsDrawable(X[i], Y[i])) {
+                ++i;
+            }
+            if (i == end) {
+                continue;
+            }
+            std::size_t lowest = i;
+            std::size_t highest = i;
+            for (++i; i < end; ++i) {
+                if (IsDrawable(X[i], Y[i])) {
+                    lowest = Y[i] < Y[lowest] ? i : lowest;
+                    highest = Y[i] > Y[highest] ? i : highest;
+                }
+            }
+            level.Lowest[b] = {lowest, Y[lowest]};
+            level.Highest[b] = {highest, Y[highest]};
         }
         levels_.push_back(std::move(level));
         below = blocks;
