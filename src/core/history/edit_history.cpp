@@ -647,9 +647,9 @@ void TEditHistory::Restore(Step& S, bool Back) {
 
     TSoundProfil& profile = state_.Profile;
     if (S.rows) {
-        std::vector<std::vector<float>> restored = Expand(*S.rows);
-        *S.rows = Flatten(profile.xyData);
-        profile.xyData = std::move(restored);
+        Rows current = Flatten(profile.xyData);
+        ExpandInto(*S.rows, profile.xyData);
+        *S.rows = std::move(current);
     }
     if (S.freqs) {
         S.freqs->swap(state_.Points.DatenXYZ[0]);
@@ -693,16 +693,30 @@ TEditHistory::Rows TEditHistory::Flatten(const std::vector<std::vector<float>>& 
     return rows;
 }
 
-std::vector<std::vector<float>> TEditHistory::Expand(const Rows& Source) {
-    std::vector<std::vector<float>> rows(Source.Count);
+void TEditHistory::ExpandInto(const Rows& Source, std::vector<std::vector<float>>& Target) {
+    const auto sizeOf = [&Source](std::size_t r) {
+        return Source.Sizes.empty() ? std::size_t{2} : std::size_t{Source.Sizes[r]};
+    };
+    // Every row gets its room first: running out of it leaves Target as it was.
+    const std::size_t before = Target.size();
+    try {
+        if (Source.Count > before) {
+            Target.resize(Source.Count);
+        }
+        for (std::size_t r = 0; r < Source.Count; ++r) {
+            Target[r].reserve(sizeOf(r));
+        }
+    } catch (...) {
+        Target.resize(before);
+        throw;
+    }
+    Target.resize(Source.Count);
     std::size_t at = 0;
     for (std::size_t r = 0; r < Source.Count; ++r) {
-        const std::size_t size = Source.Sizes.empty() ? 2 : Source.Sizes[r];
         const auto first = Source.Values.begin() + static_cast<std::ptrdiff_t>(at);
-        rows[r].assign(first, first + static_cast<std::ptrdiff_t>(size));
-        at += size;
+        Target[r].assign(first, first + static_cast<std::ptrdiff_t>(sizeOf(r)));
+        at += sizeOf(r);
     }
-    return rows;
 }
 
 // Labels and colours are mostly the defaults: those are not kept one by one.

@@ -183,7 +183,8 @@ private:
     void Restore(Step& S, bool Back);
     std::size_t SizeOf(const Step& S) const;
     static Rows Flatten(const std::vector<std::vector<float>>& Source);
-    static std::vector<std::vector<float>> Expand(const Rows& Source);
+    // Source's rows into Target, in the storage of Target's rows; unchanged when out of memory.
+    static void ExpandInto(const Rows& Source, std::vector<std::vector<float>>& Target);
     static TSeriesPoints Compact(TSeriesPoints Points);
     // Lets go of the values a step can rebuild from the others it holds, and rebuilds them.
     static void Shrink(Step& S);
