@@ -389,10 +389,15 @@ TEST_F(TableTest, GridToProfileRowsStopsAtTheFirstBadCell) {
         {{{u"", u"10", u"1"}, {u"", u"x", u"2"}, {u"", u"30", u"3"}}, {{10, 1}, {0, 2}, {0, 0}}},
         {{{u"", u"10 Hz", u"1"}}, {{0, 1}}},
     };
+    // Whatever rows the vector held before (Update / Sort hands over the profile's old ones).
+    const std::vector<std::vector<float>> before[] = {{{5, 5}},
+                                                      {{5, 5, 5}, {5}, {}, {5, 5}, {5, 5}}};
     for (const Case& c : cases) {
-        std::vector<std::vector<float>> rows{{5, 5}};
-        EXPECT_FALSE(GridToProfileRows(Table(c.data), 1, 2, rows));
-        EXPECT_EQ(rows, c.rows);
+        for (const auto& old : before) {
+            std::vector<std::vector<float>> rows = old;
+            EXPECT_FALSE(GridToProfileRows(Table(c.data), 1, 2, rows));
+            EXPECT_EQ(rows, c.rows);
+        }
     }
     std::vector<std::vector<float>> untouched{{5, 5}};
     EXPECT_FALSE(GridToProfileRows(Table({}), 1, 2, untouched));

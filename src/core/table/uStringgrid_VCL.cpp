@@ -1092,7 +1092,14 @@ bool GridToProfileRows(const TStringGrid& Grid, int32_t FreqCol, int32_t GainCol
     if (n <= 1) {
         return false;
     }
-    Rows.assign(static_cast<std::size_t>(n - 1), std::vector<float>{0.0f, 0.0f});
+    // The rows Rows already holds are written over in place, without being copied from a row of
+    // zeros first.
+    Rows.resize(static_cast<std::size_t>(n - 1));
+    const auto zeroFrom = [&Rows](std::size_t First) {
+        for (std::size_t r = First; r < Rows.size(); ++r) {
+            Rows[r].assign(2, 0.0f);
+        }
+    };
     std::vector<std::optional<float>> freqs(static_cast<std::size_t>(std::min(kReadRows, n - 1)));
     std::vector<std::optional<float>> gains(freqs.size());
     for (int32_t first = 1; first < n; first += kReadRows) {
@@ -1106,13 +1113,11 @@ bool GridToProfileRows(const TStringGrid& Grid, int32_t FreqCol, int32_t GainCol
             float gain = 0;
             const bool freqRead = RenormalizedCell(Grid, FreqCol, r, 0, freqs[i], freq);
             const bool gainRead = RenormalizedCell(Grid, GainCol, r, 1, gains[i], gain);
-            if (freqRead) {
-                row[0] = freq;
-            }
-            if (gainRead) {
-                row[1] = gain;
-            }
+            row.resize(2);
+            row[0] = freqRead ? freq : 0.0f;
+            row[1] = gainRead ? gain : 0.0f;
             if (!freqRead || !gainRead) {
+                zeroFrom(static_cast<std::size_t>(r));
                 return false;
             }
         }
