@@ -456,9 +456,11 @@ bool TEditHistory::Changed(Step& S) {
         std::size_t at = 0;
         for (std::size_t r = 0; same && r < now.size(); ++r) {
             const std::size_t size = rows.Sizes.empty() ? 2 : rows.Sizes[r];
+            // A pair, nearly every row, is compared with a size the compiler knows.
             same = size == now[r].size() &&
-                   (size == 0 ||
-                    std::memcmp(&rows.Values[at], now[r].data(), size * sizeof(float)) == 0);
+                   (size == 2 ? std::memcmp(&rows.Values[at], now[r].data(), 2 * sizeof(float)) == 0
+                              : size == 0 || std::memcmp(&rows.Values[at], now[r].data(),
+                                                         size * sizeof(float)) == 0);
             at += size;
         }
         if (same) {
@@ -685,7 +687,12 @@ TEditHistory::Rows TEditHistory::Flatten(const std::vector<std::vector<float>>& 
             rows.Sizes.reserve(Source.size());
             rows.Sizes.assign(r, 2);
         }
-        rows.Values.insert(rows.Values.end(), row.begin(), row.end());
+        if (row.size() == 2) {
+            rows.Values.push_back(row[0]);
+            rows.Values.push_back(row[1]);
+        } else {
+            rows.Values.insert(rows.Values.end(), row.begin(), row.end());
+        }
         if (!pairs) {
             rows.Sizes.push_back(static_cast<uint32_t>(row.size()));
         }
