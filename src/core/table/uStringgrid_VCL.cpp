@@ -203,8 +203,8 @@ template <class Before> void ExchangeOrder(SortState& S, std::size_t First, Befo
     // Equal keys keep position order. Keys that each belong strictly before the one above them
     // (a table the other way round) are in order read from the end.
     std::vector<int32_t> byKey = numbered;
-    const auto inOrderAbove = [&](int32_t a, int32_t b) { return !before(S.keys[b], S.keys[a]); };
-    if (std::adjacent_find(byKey.begin(), byKey.end(), inOrderAbove) == byKey.end()) {
+    const auto notReversed = [&](int32_t a, int32_t b) { return !before(S.keys[b], S.keys[a]); };
+    if (std::adjacent_find(byKey.begin(), byKey.end(), notReversed) == byKey.end()) {
         std::reverse(byKey.begin(), byKey.end());
     } else {
         std::stable_sort(byKey.begin(), byKey.end(),
