@@ -221,4 +221,29 @@ TEST_F(NumberFieldTest, NormalizedFloatOfAFloatIsTheLongDoubleValueCast) {
     }
 }
 
+// One decimal, as every gain is read back: the floats nearest to tenths up to 2^17, their
+// neighbours, and the powers of two among them.
+TEST_F(NumberFieldTest, NormalizedFloatToOneDecimalOfTenthsAndTheirNeighbours) {
+    std::vector<float> values;
+    for (int64_t d = -1310730; d <= 1310730; d += 13) {
+        const auto tenth = static_cast<float>(static_cast<double>(d) / 10);
+        values.insert(values.end(),
+                      {tenth, std::nextafter(tenth, -1e9f), std::nextafter(tenth, 1e9f)});
+    }
+    for (int e = -4; e <= 18; ++e) {
+        const float power = std::ldexp(1.0f, e);
+        values.insert(values.end(),
+                      {power, -power, std::nextafter(power, 0.0f), std::nextafter(power, 1e9f)});
+    }
+    for (const float f : values) {
+        long double expected = 0;
+        ASSERT_TRUE(NormalizedNumber(f, 1, expected)) << f;
+        float actual = 0;
+        ASSERT_TRUE(NormalizedFloat(f, 1, actual)) << f;
+        ASSERT_EQ(std::bit_cast<uint32_t>(actual),
+                  std::bit_cast<uint32_t>(static_cast<float>(expected)))
+            << std::hexfloat << f;
+    }
+}
+
 } // namespace

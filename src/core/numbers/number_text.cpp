@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -540,6 +541,26 @@ Digits ToDigits(const DecimalNumber& number) {
     return r;
 }
 
+// True when Value is the float nearest to a number of one decimal d / 10, so that normalizing it
+// to one decimal gives it back. Decided exactly in double, where Value * 10 and its distance to d
+// are exact: Value is that nearest float when the distance is below five of its units in the last
+// place. (At a power of two the floats below lie closer, but such a float is either whole or far
+// from every tenth.) Zero and subnormals (whose sign and spacing the general route knows), values
+// from 2^17 on and ties are left to the general route.
+bool IsOneDecimalFloat(float Value) {
+    const auto bits = std::bit_cast<uint32_t>(Value);
+    const uint32_t exponent = (bits >> 23) & 0xFF;
+    if (exponent == 0 || exponent >= 127 + 17) {
+        return false;
+    }
+    const double tenfold = static_cast<double>(Value) * 10;
+    const double fraction = std::abs(tenfold - static_cast<double>(static_cast<int64_t>(tenfold)));
+    const double distance = fraction <= 0.5 ? fraction : 1 - fraction;
+    const double fiveUnits =
+        5 * std::bit_cast<double>(static_cast<uint64_t>(exponent - 150 + 1023) << 52);
+    return distance < fiveUnits;
+}
+
 } // namespace
 
 std::u16string NormalizeNumberText(std::u16string_view text, int32_t decimals) {
@@ -593,6 +614,10 @@ bool NormalizedFloat(std::string_view asciiText, int32_t decimals, float& value)
 }
 
 bool NormalizedFloat(float value, int32_t decimals, float& result) {
+    if (decimals == 1 && IsOneDecimalFloat(value)) {
+        result = value;
+        return true;
+    }
     DecimalNumber rounded;
     if (!std::isnan(value) && WrittenDigits(value, decimals, rounded) &&
         NearestFloat(rounded.digits, rounded.exponent, rounded.negative, result)) {
