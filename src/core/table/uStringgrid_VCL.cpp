@@ -525,6 +525,33 @@ void TStringGrid::WriteUntoldNumbers(int32_t Col, int32_t FirstRow, std::size_t 
             firstChanged = firstChanged < 0 ? row : firstChanged;
             lastChanged = row;
         }
+        if (order_) {
+            continue;
+        }
+        // Rows in their own order are their slots: the rows after this one in the same block are
+        // written here, the block already the grid's own.
+        const std::size_t next = slot % kBlockRows + 1;
+        const std::size_t run =
+            std::min({Count - i - 1, stored.cells.size() - next, column->size - slot - 1});
+        Cell* const cells = stored.cells.data() + next;
+        std::size_t k = 0;
+        for (; k < run; ++k) {
+            const std::optional<float> number = Value(i + 1 + k);
+            if (!number) {
+                break;
+            }
+            Cell& cell = cells[k];
+            if (cell.isNumber && cell.separator == Separator &&
+                SameGeneralText(cell.number, *number)) {
+                continue;
+            }
+            if (PutNumber({&stored, &cell}, *number, Separator)) {
+                const auto changed = static_cast<int32_t>(row + 1 + static_cast<int32_t>(k));
+                firstChanged = firstChanged < 0 ? changed : firstChanged;
+                lastChanged = changed;
+            }
+        }
+        i += k;
     }
     // The one range the rows changed add up to, as told cell by cell.
     if (firstChanged >= 0) {
