@@ -29,10 +29,17 @@ Pair(const TLineSeries& Series, const std::vector<float>& Freqs, const std::vect
     // in the source's order.
     const std::vector<double>& xs = Series.XValues();
     const std::vector<double>& ys = Series.YValues();
+    // Compared a piece at a time, without a branch per point.
+    constexpr std::size_t kPiece = 4096;
     bool inOrder = true;
-    for (std::size_t i = 0; i < count && inOrder; ++i) {
-        inOrder = Key(static_cast<float>(xs[i])) == Key(Freqs[i]) &&
-                  Key(static_cast<float>(ys[i])) == Key(Gains[i]);
+    for (std::size_t from = 0; from < count && inOrder; from += kPiece) {
+        const std::size_t to = std::min(count, from + kPiece);
+        bool differ = false;
+        for (std::size_t i = from; i < to; ++i) {
+            differ |= (Key(static_cast<float>(xs[i])) != Key(Freqs[i])) |
+                      (Key(static_cast<float>(ys[i])) != Key(Gains[i]));
+        }
+        inOrder = !differ;
     }
     if (inOrder) {
         return std::vector<std::size_t>();

@@ -47,16 +47,18 @@ TExtremesPyramid::TExtremesPyramid(std::span<const double> X, std::span<const do
             if (i == end) {
                 continue;
             }
-            std::size_t lowest = i;
-            std::size_t highest = i;
+            // The values beside their indices: no comparison waits for a load through an index.
+            TPoint lowest{i, Y[i]};
+            TPoint highest = lowest;
             for (++i; i < end; ++i) {
-                if (IsDrawable(X[i], Y[i])) {
-                    lowest = Y[i] < Y[lowest] ? i : lowest;
-                    highest = Y[i] > Y[highest] ? i : highest;
+                const double y = Y[i];
+                if (IsDrawable(X[i], y)) {
+                    lowest = y < lowest.Y ? TPoint{i, y} : lowest;
+                    highest = y > highest.Y ? TPoint{i, y} : highest;
                 }
             }
-            level.Lowest[b] = {lowest, Y[lowest]};
-            level.Highest[b] = {highest, Y[highest]};
+            level.Lowest[b] = lowest;
+            level.Highest[b] = highest;
         }
         levels_.push_back(std::move(level));
         below = blocks;

@@ -171,9 +171,12 @@ public:
 
     // Point I, which is drawable, lies in Column.
     void Add(std::size_t I, double Column) {
+        const double y = y_[I];
         if (inRun_ && Column == column_) {
-            run_[1] = y_[I] < y_[run_[1]] ? I : run_[1];
-            run_[2] = y_[I] > y_[run_[2]] ? I : run_[2];
+            run_[1] = y < low_ ? I : run_[1];
+            low_ = y < low_ ? y : low_;
+            run_[2] = y > high_ ? I : run_[2];
+            high_ = y > high_ ? y : high_;
             run_[3] = I;
             return;
         }
@@ -181,6 +184,8 @@ public:
             Keep(run_);
         }
         run_ = {I, I, I, I};
+        low_ = y;
+        high_ = y;
         column_ = Column;
         inRun_ = true;
     }
@@ -196,6 +201,8 @@ private:
     std::span<const double> y_;
     std::vector<std::size_t> kept_;
     std::array<std::size_t, 4> run_{}; // first, lowest, highest, last
+    double low_ = 0;                   // the gains of the run's lowest and highest point
+    double high_ = 0;
     double column_ = 0;
     bool inRun_ = false;
 };

@@ -293,19 +293,23 @@ void TForm1::ShowRows() {
     const std::vector<std::vector<float>>& rows = CurrentSoundProfil.xyData;
     // A row read from a file may hold fewer than two values: the table shows what it has, the
     // chart only takes complete points.
-    std::vector<float> freqs;
-    std::vector<float> gains;
-    freqs.reserve(rows.size());
-    gains.reserve(rows.size());
+    // Sized at once and written by index: a push_back keeps its end in memory, and a million of
+    // them wait on it.
+    std::vector<float> freqs(rows.size());
+    std::vector<float> gains(rows.size());
+    std::size_t points = 0;
     for (const std::vector<float>& row : rows) {
         if (row.size() >= 2) {
-            freqs.push_back(row[0]);
-            gains.push_back(row[1]);
+            freqs[points] = row[0];
+            gains[points] = row[1];
+            ++points;
         }
     }
+    freqs.resize(points);
+    gains.resize(points);
     // The points get their rows again below; until then nothing follows the rows written.
     ChartRows.Forget();
-    const bool everyRow = freqs.size() == rows.size();
+    const bool everyRow = points == rows.size();
     std::vector<int32_t> shownRows; // point k came from table row shownRows[k]
     if (everyRow) {
         PointColumnsToGrid(freqs, gains, StringGrid1, 1, 2);
