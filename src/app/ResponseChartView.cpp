@@ -378,9 +378,7 @@ void ResponseChartView::DrawLine(QPainter* painter) {
     painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);
     if (pen.style() == Qt::SolidLine) {
-        for (qsizetype i = 1; i < points.size(); ++i) {
-            painter->drawLine(points[i - 1], points[i]);
-        }
+        painter->drawPolyline(points.data(), static_cast<int>(points.size()));
     } else {
         QPainterPath path(points[0]);
         for (qsizetype i = 1; i < points.size(); ++i) {

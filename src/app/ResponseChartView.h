@@ -120,7 +120,7 @@ private:
     // Empties both series, so that a change of the ranges does not make Qt Charts place their old
     // points again.
     void ReleasePoints();
-    // The dense line as Qt Charts draws it: segment by segment, clipped to the plot.
+    // The dense line in Qt Charts' place: one stroke through its points, clipped to the plot.
     void DrawLine(QPainter* painter);
     // The ranges the axes hold, as Qt Charts draws them.
     TChartWindow Axes() const;
