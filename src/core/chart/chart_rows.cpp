@@ -36,8 +36,8 @@ Pair(const TLineSeries& Series, const std::vector<float>& Freqs, const std::vect
         const std::size_t to = std::min(count, from + kPiece);
         bool differ = false;
         for (std::size_t i = from; i < to; ++i) {
-            differ |= (Key(static_cast<float>(xs[i])) != Key(Freqs[i])) |
-                      (Key(static_cast<float>(ys[i])) != Key(Gains[i]));
+            differ |= Key(static_cast<float>(xs[i])) != Key(Freqs[i]);
+            differ |= Key(static_cast<float>(ys[i])) != Key(Gains[i]);
         }
         inOrder = !differ;
     }
