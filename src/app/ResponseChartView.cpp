@@ -362,6 +362,53 @@ void ResponseChartView::DrawLine(QPainter* painter) {
     // In the plot's own coordinates, as Qt Charts places the points of a series.
     const QRectF area = chart()->plotArea();
     const TChartWindow axes = Axes();
+    painter->save();
+    painter->translate(chart()->mapToScene(area.topLeft()) - area.topLeft());
+    painter->translate(area.topLeft());
+    const TPlotFrame frame = LineClip({area.left(), area.top(), area.width(), area.height()});
+    const QRectF clip(frame.Left, frame.Top, frame.Width, frame.Height);
+    const QPen pen = line_->pen();
+    const QTransform device = painter->deviceTransform();
+    if (device.type() > QTransform::TxTranslate) {
+        StrokeLine(*painter, values, area, axes, clip, pen);
+        painter->restore();
+        return;
+    }
+    // On the device's own pixels the line's picture is kept: a repaint that changes nothing of
+    // it (the readout, a pick, the legend) puts it back instead of stroking every point. Drawn
+    // with the same fraction of a pixel in its offset, the picture is the line drawn in place.
+    const QPointF offset(device.dx(), device.dy());
+    const QPointF phase(offset.x() - std::floor(offset.x()), offset.y() - std::floor(offset.y()));
+    const QRectF onDevice = clip.translated(offset);
+    const QPoint origin(static_cast<int>(std::floor(onDevice.left())),
+                        static_cast<int>(std::floor(onDevice.top())));
+    const QSize size(static_cast<int>(std::ceil(onDevice.right())) - origin.x(),
+                     static_cast<int>(std::ceil(onDevice.bottom())) - origin.y());
+    TLinePicture& kept = linePicture_;
+    if (kept.Points.constData() != values.constData() || kept.Points.size() != values.size() ||
+        kept.Area != area || !(kept.Axes == axes) || kept.Pen != pen || kept.Clip != clip ||
+        kept.Phase != phase || kept.Image.size() != size || kept.Hints != painter->renderHints()) {
+        kept = {QImage(size, QImage::Format_ARGB32_Premultiplied),
+                values,
+                area,
+                axes,
+                pen,
+                clip,
+                phase,
+                painter->renderHints()};
+        kept.Image.fill(Qt::transparent);
+        QPainter onPicture(&kept.Image);
+        onPicture.setRenderHints(painter->renderHints());
+        onPicture.translate(offset - QPointF(origin));
+        StrokeLine(onPicture, values, area, axes, clip, pen);
+    }
+    painter->drawImage(QPointF(origin) - offset, kept.Image);
+    painter->restore();
+}
+
+void ResponseChartView::StrokeLine(QPainter& painter, const QList<QPointF>& values,
+                                   const QRectF& area, const TChartWindow& axes, const QRectF& clip,
+                                   const QPen& pen) {
     const double xScale = area.width() / (axes.Right - axes.Left);
     const double yScale = area.height() / (axes.Top - axes.Bottom);
     QList<QPointF> points(values.size());
@@ -369,24 +416,18 @@ void ResponseChartView::DrawLine(QPainter* painter) {
         points[i] = {(values[i].x() - axes.Left) * xScale,
                      area.height() - (values[i].y() - axes.Bottom) * yScale};
     }
-    painter->save();
-    painter->translate(chart()->mapToScene(area.topLeft()) - area.topLeft());
-    painter->translate(area.topLeft());
-    const TPlotFrame clip = LineClip({area.left(), area.top(), area.width(), area.height()});
-    painter->setClipRect(QRectF(clip.Left, clip.Top, clip.Width, clip.Height));
-    const QPen pen = line_->pen();
-    painter->setPen(pen);
-    painter->setBrush(Qt::NoBrush);
+    painter.setClipRect(clip);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
     if (pen.style() == Qt::SolidLine) {
-        painter->drawPolyline(points.data(), static_cast<int>(points.size()));
+        painter.drawPolyline(points.data(), static_cast<int>(points.size()));
     } else {
         QPainterPath path(points[0]);
         for (qsizetype i = 1; i < points.size(); ++i) {
             path.lineTo(points[i]);
         }
-        painter->drawPath(path);
+        painter.drawPath(path);
     }
-    painter->restore();
 }
 
 void ResponseChartView::drawForeground(QPainter* painter, const QRectF&) {

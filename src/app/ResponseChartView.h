@@ -7,6 +7,9 @@
 
 #include <QtCharts/QChartView>
 #include <QtCore/QStringList>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QPen>
 
 #include <memory>
 #include <optional>
@@ -122,6 +125,9 @@ private:
     void ReleasePoints();
     // The dense line in Qt Charts' place: one stroke through its points, clipped to the plot.
     void DrawLine(QPainter* painter);
+    // The line through Values (places and gains) on a painter at the plot area's top left.
+    static void StrokeLine(QPainter& painter, const QList<QPointF>& values, const QRectF& area,
+                           const TChartWindow& axes, const QRectF& clip, const QPen& pen);
     // The ranges the axes hold, as Qt Charts draws them.
     TChartWindow Axes() const;
     TPlotFrame Frame() const;
@@ -141,6 +147,18 @@ private:
     // ranges: a dense line is held without telling it and drawn by the view instead.
     bool drawsLine_ = false;
     bool highlighted_ = false;
+    // The dense line as last drawn on a device's own pixels, and what it was drawn from; the
+    // points are held, so that new points never come at the same address.
+    struct TLinePicture {
+        QImage Image;
+        QList<QPointF> Points;
+        QRectF Area;
+        TChartWindow Axes;
+        QPen Pen;
+        QRectF Clip;
+        QPointF Phase; // the fraction of a device pixel in the offset it was drawn at
+        QPainter::RenderHints Hints;
+    } linePicture_;
     QCategoryAxis* frequencyAxis_; // in FrequencyPosition places, so that labels can read 20, 1k
     QCategoryAxis* gainAxis_;
     QString referenceName_;

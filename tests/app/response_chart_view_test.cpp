@@ -476,6 +476,52 @@ TEST_F(ResponseChart, ManyPointsDrawTheLineOfAllPointsFromAFewPerPixelColumn) {
     }
 }
 
+// The dense line is drawn once into a picture that repaints put back: it lands on the device
+// pixels of its points, at the same fraction of a pixel, and follows new points over the same
+// axes. A step from one gain to another through thousands of points marks only pixels within a
+// pixel of the two gains and of the step.
+TEST_F(ResponseChart, TheDenseLineLiesOnThePixelsOfItsPointsAndFollowsThem) {
+    constexpr int kCount = 20'000;
+    for (const auto& [left, right] : {std::pair(-5.0f, 5.0f), std::pair(5.0f, -5.0f)}) {
+        ShowSeries(Dense(kCount, [&](int i) { return i < kCount / 2 ? left : right; }), series,
+                   u"");
+        Settle();
+        const QImage drawn = Grab();
+        EXPECT_EQ(Grab(), drawn) << left << ": a repaint changes nothing";
+        const QList<QPointF> kept = Line()->points();
+        ASSERT_GT(kept.size(), 100);
+        Line()->clear();
+        const QImage bare = Grab();
+        Line()->replace(kept);
+
+        const auto near = [](int pixel, double at) { return std::abs(pixel + 0.5 - at) < 1.0; };
+        for (const QPointF& point : {kept[kept.size() / 4], kept[3 * kept.size() / 4]}) {
+            const QPointF at = DevicePoint(point);
+            int marked = 0;
+            for (int row = 0; row < drawn.height(); ++row) {
+                if (drawn.pixel(Floor(at.x()), row) != bare.pixel(Floor(at.x()), row)) {
+                    ++marked;
+                    EXPECT_TRUE(near(row, at.y())) << left << ": row " << row << " for " << at.y();
+                }
+            }
+            EXPECT_GT(marked, 0) << left;
+        }
+        const auto step =
+            std::find_if(kept.begin(), kept.end(), [&](QPointF p) { return p.y() == right; });
+        ASSERT_NE(step, kept.end());
+        const QPointF at = DevicePoint({step->x(), (left + right) / 2});
+        int marked = 0;
+        for (int column = 0; column < drawn.width(); ++column) {
+            if (drawn.pixel(column, Floor(at.y())) != bare.pixel(column, Floor(at.y()))) {
+                ++marked;
+                // The antialiasing of a steep stroke reaches half a pixel further across.
+                EXPECT_LT(std::abs(column + 0.5 - at.x()), 1.5) << left << ": column " << column;
+            }
+        }
+        EXPECT_GT(marked, 0) << left;
+    }
+}
+
 TEST_F(ResponseChart, UpToFourPointsPerPixelColumnEveryPointIsHandedOver) {
     // A few columns spare: the new gain labels may narrow the plot.
     const int count = static_cast<int>(DeviceColumns() - 10) * 4;
