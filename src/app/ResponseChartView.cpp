@@ -387,7 +387,7 @@ void ResponseChartView::DrawLine(QPainter* painter) {
     TLinePicture& kept = linePicture_;
     if (kept.Points.constData() != values.constData() || kept.Points.size() != values.size() ||
         kept.Area != area || !(kept.Axes == axes) || kept.Pen != pen || kept.Clip != clip ||
-        kept.Phase != phase || kept.Image.size() != size || kept.Hints != painter->renderHints()) {
+        kept.Phase != phase || kept.Hints != painter->renderHints()) {
         kept = {QImage(size, QImage::Format_ARGB32_Premultiplied),
                 values,
                 area,

@@ -504,11 +504,10 @@ void TStringGrid::WriteUntoldNumbers(int32_t Col, int32_t FirstRow, std::size_t 
             column = nullptr;
             continue;
         }
-        const float value = *number;
         const auto slot = static_cast<std::size_t>(SlotOf(row));
         const Place found = column ? Locate(column, slot) : FindCell(Col, row);
         if (found && found->isNumber && found->separator == Separator &&
-            SameGeneralText(found->number, value)) {
+            SameGeneralText(found->number, *number)) {
             continue;
         }
         const std::size_t block = slot / kBlockRows;
@@ -521,37 +520,29 @@ void TStringGrid::WriteUntoldNumbers(int32_t Col, int32_t FirstRow, std::size_t 
             ownedBlock = block;
         }
         Block& stored = *column->blocks[block];
-        if (PutNumber({&stored, &stored.cells[slot % kBlockRows]}, value, Separator)) {
-            firstChanged = firstChanged < 0 ? row : firstChanged;
-            lastChanged = row;
-        }
-        if (order_) {
-            continue;
-        }
-        // Rows in their own order are their slots: the rows after this one in the same block are
-        // written here, the block already the grid's own.
-        const std::size_t next = slot % kBlockRows + 1;
+        // This row, and where rows are their own slots the rows after it in the same block: the
+        // block is already the grid's own.
+        const std::size_t at = slot % kBlockRows;
         const std::size_t run =
-            std::min({Count - i - 1, stored.cells.size() - next, column->size - slot - 1});
-        Cell* const cells = stored.cells.data() + next;
+            order_ ? 1 : std::min({Count - i, stored.cells.size() - at, column->size - slot});
         std::size_t k = 0;
         for (; k < run; ++k) {
-            const std::optional<float> number = Value(i + 1 + k);
-            if (!number) {
+            const std::optional<float> next = k == 0 ? number : Value(i + k);
+            if (!next) {
                 break;
             }
-            Cell& cell = cells[k];
+            Cell& cell = stored.cells[at + k];
             if (cell.isNumber && cell.separator == Separator &&
-                SameGeneralText(cell.number, *number)) {
+                SameGeneralText(cell.number, *next)) {
                 continue;
             }
-            if (PutNumber({&stored, &cell}, *number, Separator)) {
-                const auto changed = static_cast<int32_t>(row + 1 + static_cast<int32_t>(k));
+            if (PutNumber({&stored, &cell}, *next, Separator)) {
+                const auto changed = row + static_cast<int32_t>(k);
                 firstChanged = firstChanged < 0 ? changed : firstChanged;
                 lastChanged = changed;
             }
         }
-        i += k;
+        i += k - 1;
     }
     // The one range the rows changed add up to, as told cell by cell.
     if (firstChanged >= 0) {
